@@ -1,0 +1,66 @@
+// The serial device as the port logic sees it.
+//
+// One implementation per platform is linked in: serial_device_win32.cpp in
+// the DLL, fake_serial_device.cpp in the native tests. Handles are 32-bit
+// values; -1 means no device. Every operation leaves the thread's last
+// error behind as the platform set it, so callers can judge the outcome
+// by the result and the last error together.
+#ifndef SEVRINPORT_DEVICE_SERIAL_DEVICE_H
+#define SEVRINPORT_DEVICE_SERIAL_DEVICE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+typedef int32_t DeviceHandle;
+const DeviceHandle kNoDevice = -1;
+
+// A port's settings record, laid out byte for byte as the platform's
+// 28-byte DCB so the Win32 layer hands it through untouched. The port
+// logic changes the four line settings and the length; everything else
+// (flow control, special characters) is carried as the port held it.
+struct DeviceSettings {
+    uint32_t length;    // DCBlength
+    uint32_t baudRate;  // BaudRate
+    uint32_t flags;     // fBinary .. fDummy2 bit fields
+    uint16_t reserved;  // wReserved
+    uint16_t xonLimit;  // XonLim
+    uint16_t xoffLimit; // XoffLim
+    uint8_t byteSize;   // ByteSize
+    uint8_t parity;     // Parity
+    uint8_t stopBits;   // StopBits: 0 one, 1 one and a half, 2 two
+    char xonChar;
+    char xoffChar;
+    char errorChar;
+    char eofChar;
+    char evtChar;
+    uint16_t reserved1; // wReserved1
+};
+static_assert(sizeof(DeviceSettings) == 28, "DeviceSettings must match the DCB");
+const uint32_t kDeviceSettingsLength = 28;
+
+// What a line-status query reports besides its success flag.
+struct LineStatus {
+    uint32_t errors;  // line-error mask, cleared in the driver by the query
+    uint32_t inQueue; // bytes waiting in the input queue
+};
+
+uint32_t DeviceGetLastError();
+void DeviceSetLastError(uint32_t code);
+
+// Opens the named device for exclusive synchronous reading and writing.
+DeviceHandle DeviceOpen(const char *name);
+// Nonzero on success.
+int32_t DeviceClose(DeviceHandle handle);
+// Parses a mode-command string into settings; a rejection shows only as a
+// nonzero last error.
+void DeviceParseMode(const char *mode, DeviceSettings *settings);
+// Nonzero on success.
+int32_t DeviceReadSettings(DeviceHandle handle, DeviceSettings *settings);
+int32_t DeviceApplySettings(DeviceHandle handle, const DeviceSettings *settings);
+// Synchronous transfers; the count moved is stored even on failure.
+int32_t DeviceWrite(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written);
+int32_t DeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received);
+// Reads and clears the line errors; nonzero on success.
+int32_t DeviceQueryLineStatus(DeviceHandle handle, LineStatus *status);
+
+#endif

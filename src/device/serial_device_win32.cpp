@@ -1,0 +1,78 @@
+// Win32 serial device: thin wrappers over the communications functions.
+#include "serial_device.h"
+
+#include <windows.h>
+
+#include <string.h>
+
+static_assert(sizeof(DCB) == sizeof(DeviceSettings), "DCB size");
+static_assert(offsetof(DCB, BaudRate) == offsetof(DeviceSettings, baudRate), "DCB.BaudRate");
+static_assert(offsetof(DCB, wReserved) == offsetof(DeviceSettings, reserved), "DCB.wReserved");
+static_assert(offsetof(DCB, XonLim) == offsetof(DeviceSettings, xonLimit), "DCB.XonLim");
+static_assert(offsetof(DCB, XoffLim) == offsetof(DeviceSettings, xoffLimit), "DCB.XoffLim");
+static_assert(offsetof(DCB, ByteSize) == offsetof(DeviceSettings, byteSize), "DCB.ByteSize");
+static_assert(offsetof(DCB, Parity) == offsetof(DeviceSettings, parity), "DCB.Parity");
+static_assert(offsetof(DCB, StopBits) == offsetof(DeviceSettings, stopBits), "DCB.StopBits");
+static_assert(offsetof(DCB, XonChar) == offsetof(DeviceSettings, xonChar), "DCB.XonChar");
+static_assert(offsetof(DCB, EvtChar) == offsetof(DeviceSettings, evtChar), "DCB.EvtChar");
+static_assert(offsetof(DCB, wReserved1) == offsetof(DeviceSettings, reserved1), "DCB.wReserved1");
+
+// Win32 handles carry 32 significant bits (sign-extended on 64-bit Windows),
+// so the caller's 32-bit value converts back losslessly.
+static HANDLE ToHandle(DeviceHandle handle) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle)); }
+
+uint32_t DeviceGetLastError() { return GetLastError(); }
+
+void DeviceSetLastError(uint32_t code) { SetLastError(code); }
+
+DeviceHandle DeviceOpen(const char *name) {
+    HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+    return static_cast<DeviceHandle>(reinterpret_cast<intptr_t>(h));
+}
+
+int32_t DeviceClose(DeviceHandle handle) { return CloseHandle(ToHandle(handle)) ? 1 : 0; }
+
+void DeviceParseMode(const char *mode, DeviceSettings *settings) {
+    DCB dcb;
+    memcpy(&dcb, settings, sizeof dcb);
+    BuildCommDCBA(mode, &dcb);
+    memcpy(settings, &dcb, sizeof dcb);
+}
+
+int32_t DeviceReadSettings(DeviceHandle handle, DeviceSettings *settings) {
+    DCB dcb;
+    memcpy(&dcb, settings, sizeof dcb);
+    BOOL ok = GetCommState(ToHandle(handle), &dcb);
+    memcpy(settings, &dcb, sizeof dcb);
+    return ok ? 1 : 0;
+}
+
+int32_t DeviceApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
+    DCB dcb;
+    memcpy(&dcb, settings, sizeof dcb);
+    return SetCommState(ToHandle(handle), &dcb) ? 1 : 0;
+}
+
+int32_t DeviceWrite(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written) {
+    DWORD n = 0;
+    BOOL ok = WriteFile(ToHandle(handle), bytes, count, &n, NULL);
+    *written = n;
+    return ok ? 1 : 0;
+}
+
+int32_t DeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
+    DWORD n = 0;
+    BOOL ok = ReadFile(ToHandle(handle), bytes, count, &n, NULL);
+    *received = n;
+    return ok ? 1 : 0;
+}
+
+int32_t DeviceQueryLineStatus(DeviceHandle handle, LineStatus *status) {
+    DWORD errors = 0;
+    COMSTAT stat;
+    memset(&stat, 0, sizeof stat);
+    BOOL ok = ClearCommError(ToHandle(handle), &errors, &stat);
+    status->errors = errors;
+    status->inQueue = stat.cbInQue;
+    return ok ? 1 : 0;
+}

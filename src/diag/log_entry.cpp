@@ -1,0 +1,17 @@
+#include "log_entry.h"
+
+#include "../device/serial_device.h"
+#include "log_file.h"
+
+#include <string.h>
+
+const char kLogFileName[] = "Sevrinport.txt";
+
+void WriteLogEntry(const char *text) {
+    int fd = LogFileOpen(kLogFileName);
+    if (fd != -1) {
+        LogFileWrite(fd, text, strlen(text));
+        LogFileClose(fd);
+    }
+    DeviceSetLastError(0);
+}

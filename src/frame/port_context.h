@@ -1,0 +1,33 @@
+// The one module-wide state shared by all eight calls.
+#ifndef SEVRINPORT_FRAME_PORT_CONTEXT_H
+#define SEVRINPORT_FRAME_PORT_CONTEXT_H
+
+#include "../device/serial_device.h"
+
+#include <stdint.h>
+
+const int kStagingBufferSize = 1024;
+const int kMessageBufferSize = 256;
+
+struct PortContext {
+    DeviceHandle handle; // the open port, or -1
+    int32_t portNumber;  // the number last asked of OpenComm32, opened or not
+    unsigned char readBuffer[kStagingBufferSize];
+    unsigned char writeBuffer[kStagingBufferSize];
+    char messageBuffer[kMessageBufferSize];
+    int32_t writeFailures; // write failures reported so far; never reset
+};
+
+extern PortContext g_portContext;
+
+// Puts the context back as it is at load: no port, zeroed buffers.
+void ResetPortContext();
+
+// Formats into the message buffer, bounded and always terminated.
+const char *FormatMessageText(const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+#endif

@@ -1,0 +1,84 @@
+// WriteBuff32, WriteComm32, ReadComm32, ReadBuff32: data passes through the
+// two 1024-byte staging buffers, never straight between caller and port.
+#include "sevrinport.h"
+
+#include "../device/serial_device.h"
+#include "../diag/error_dialog.h"
+#include "../diag/log_entry.h"
+#include "../frame/port_context.h"
+
+#include <string.h>
+
+// Write failures shown and logged while the library stays loaded.
+static const int32_t kReportedWriteFailures = 3;
+static const uint32_t kErrorInvalidParameter = 87;
+
+// A count beyond the staging buffer is cut to it; a negative one is refused.
+static bool StagedCount(int32_t count, uint32_t *staged) {
+    if (count < 0) return false;
+    *staged = count > kStagingBufferSize ? kStagingBufferSize : static_cast<uint32_t>(count);
+    return true;
+}
+
+extern "C" int32_t SEVRINPORT_CALL WriteBuff32(const char *source) {
+    if (source == NULL) return 0;
+    strncpy(reinterpret_cast<char *>(g_portContext.writeBuffer), source, kStagingBufferSize);
+    return 0;
+}
+
+extern "C" int32_t SEVRINPORT_CALL WriteComm32(CommIoParams *params) {
+    if (params == NULL) return -1;
+    PortContext &ctx = g_portContext;
+    const int32_t count = params->count;
+
+    params->transferred = 0;
+    DeviceSetLastError(0);
+
+    int32_t ok = 0;
+    uint32_t error = kErrorInvalidParameter;
+    uint32_t staged = 0;
+    if (StagedCount(count, &staged)) {
+        uint32_t written = 0;
+        ok = DeviceWrite(ctx.handle, ctx.writeBuffer, staged, &written);
+        params->transferred = static_cast<int32_t>(written);
+        error = DeviceGetLastError();
+        if (ok && error == 0) return params->transferred;
+    }
+
+    if (ctx.writeFailures >= kReportedWriteFailures) return -1;
+    ShowErrorDialog("Write Error", FormatMessageText("Write %d bytes", count));
+    WriteLogEntry(FormatMessageText("  WriteFile error = 0x%0x:%d\n", error, static_cast<int32_t>(error)));
+    params->error = static_cast<int32_t>(error);
+    ++ctx.writeFailures;
+    return -1;
+}
+
+extern "C" int32_t SEVRINPORT_CALL ReadComm32(CommIoParams *params) {
+    if (params == NULL) return -1;
+    PortContext &ctx = g_portContext;
+    const int32_t count = params->count;
+
+    params->transferred = 0;
+    memset(ctx.readBuffer, 0, sizeof ctx.readBuffer);
+    DeviceSetLastError(0);
+
+    uint32_t error = kErrorInvalidParameter;
+    uint32_t staged = 0;
+    if (StagedCount(count, &staged)) {
+        uint32_t received = 0;
+        const int32_t ok = DeviceRead(params->handle, ctx.readBuffer, staged, &received);
+        params->transferred = static_cast<int32_t>(received);
+        error = DeviceGetLastError();
+        if (ok && error == 0) return params->transferred;
+    }
+
+    ShowErrorDialog("Read Error", FormatMessageText("Read %d bytes", count));
+    params->error = static_cast<int32_t>(error);
+    return -1;
+}
+
+extern "C" int32_t SEVRINPORT_CALL ReadBuff32(char *destination) {
+    if (destination == NULL) return 0;
+    strncpy(destination, reinterpret_cast<const char *>(g_portContext.readBuffer), SEVRINPORT_READBUFF_SIZE);
+    return 0;
+}

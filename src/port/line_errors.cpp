@@ -1,0 +1,36 @@
+// GetCommError32: reads and clears the line errors of the context's port
+// and reports the input queue.
+#include "sevrinport.h"
+
+#include "../device/serial_device.h"
+#include "../diag/error_dialog.h"
+#include "../diag/log_entry.h"
+#include "../frame/port_context.h"
+
+extern "C" int32_t SEVRINPORT_CALL GetCommError32(CommErrorParams *params) {
+    if (params == NULL) return 0;
+    PortContext &ctx = g_portContext;
+
+    uint32_t mask = 0;
+    DeviceSetLastError(0);
+    LineStatus status = {0, 0};
+    const int32_t ok = DeviceQueryLineStatus(ctx.handle, &status);
+    if (ok) {
+        mask = status.errors;
+    } else {
+        mask = DeviceGetLastError();
+        status.inQueue = 0; // a failed query fills no status
+        if (mask != 0) {
+            FormatMessageText("  GetCommError error = 0x%0x:%d; ID=%d:%d\n", mask, static_cast<int32_t>(mask),
+                              params->id, ctx.handle);
+            // On disk before the dialog holds the thread.
+            WriteLogEntry(ctx.messageBuffer);
+            ShowErrorDialog("GetCommError32 Error", ctx.messageBuffer);
+        }
+    }
+
+    params->errors = static_cast<int32_t>(mask);
+    params->ok = ok;
+    params->inQueue = static_cast<int32_t>(status.inQueue);
+    return ok;
+}

@@ -1,0 +1,50 @@
+// SetCommState32: the platform parses a mode string; only its four line
+// settings are carried into the port's current settings, so flow control
+// and special characters stay as the port held them.
+#include "sevrinport.h"
+
+#include "../device/serial_device.h"
+#include "../diag/log_entry.h"
+#include "../frame/port_context.h"
+#include "parity.h"
+
+#include <string.h>
+
+extern "C" int32_t SEVRINPORT_CALL SetCommState32(CommStateParams *params) {
+    if (params == NULL) return 0;
+    PortContext &ctx = g_portContext;
+
+    params->status = 0;
+    const int32_t parity = NormaliseParity(static_cast<uint32_t>(params->parity));
+    params->parity = parity;
+
+    FormatMessageText("COM%d: baud=%d parity=%c data=%d stop=%d", ctx.portNumber, params->baudRate,
+                      ParityLetter(parity), params->dataBits, params->stopBits);
+
+    DeviceSettings requested;
+    memset(&requested, 0, sizeof requested);
+    DeviceSetLastError(0);
+    DeviceParseMode(ctx.messageBuffer, &requested);
+    const uint32_t parseError = DeviceGetLastError();
+    if (parseError != 0) {
+        WriteLogEntry(FormatMessageText("  SetCommState32 Bad! error = 0x%0x:%d\n", parseError,
+                                        static_cast<int32_t>(parseError)));
+        // What a rejected parse leaves is of unknown origin: keep the port as it is.
+        return 0;
+    }
+
+    DeviceSettings current;
+    memset(&current, 0, sizeof current);
+    // Without the port's own settings there is nothing safe to apply.
+    if (DeviceReadSettings(ctx.handle, &current) == 0) return 0;
+
+    current.baudRate = requested.baudRate;
+    current.parity = requested.parity;
+    current.byteSize = requested.byteSize;
+    current.stopBits = requested.stopBits;
+    current.length = kDeviceSettingsLength;
+    requested.length = kDeviceSettingsLength;
+
+    DeviceSetLastError(0);
+    return DeviceApplySettings(ctx.handle, &current);
+}

@@ -1,0 +1,50 @@
+// OpenComm32 and CloseComm32.
+#include "sevrinport.h"
+
+#include "../device/serial_device.h"
+#include "../diag/error_dialog.h"
+#include "../frame/port_context.h"
+
+extern "C" int32_t SEVRINPORT_CALL CloseComm32(CloseCommParams *params) {
+    if (params == NULL) return 0;
+    PortContext &ctx = g_portContext;
+    const DeviceHandle handle = params->handle;
+
+    DeviceSetLastError(0);
+    int32_t result = DeviceClose(handle);
+    if (result == 0) {
+        (void)DeviceGetLastError();
+        ShowErrorDialog("Close Error", FormatMessageText("Close COM%d", handle));
+    }
+    // The context forgets its port whatever was closed and however it went.
+    ctx.handle = kNoDevice;
+    return result;
+}
+
+extern "C" int32_t SEVRINPORT_CALL OpenComm32(OpenCommParams *params) {
+    if (params == NULL) return -1;
+    PortContext &ctx = g_portContext;
+
+    // One port at a time: the previous one goes first. A handle of 0 or
+    // below is no port.
+    if (ctx.handle > 0) {
+        CloseCommParams previous;
+        previous.handle = ctx.handle;
+        if (CloseComm32(&previous) == 0) return -1;
+    }
+
+    const int32_t portNumber = params->portNumber;
+    DeviceSetLastError(0);
+    // The device namespace reaches COM10 and above, and keeps a number of
+    // 0 or below from naming an ordinary file.
+    FormatMessageText("\\\\.\\COM%d", portNumber);
+
+    DeviceSetLastError(0);
+    const DeviceHandle handle = DeviceOpen(g_portContext.messageBuffer);
+    params->handle = handle;
+    (void)DeviceGetLastError(); // an open failure is reported by the result alone
+
+    ctx.handle = handle;
+    ctx.portNumber = portNumber;
+    return handle;
+}

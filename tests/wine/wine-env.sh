@@ -1,0 +1,123 @@
+# Wine environment for the Windows test programs and the demo: one Wine
+# prefix kept in the build tree, a display from Xvfb, and COM ports mapped
+# to pseudo-terminals made by socat. Source it, then call wine_env_up.
+#
+# Port map (every number 1..16 is mapped, so Wine gives the machine's own
+# /dev/ttyS* devices numbers above 16, which nothing here opens):
+#   COM1  <-> COM2    null-modem cable "a"
+#   COM10 <-> COM11   null-modem cable "b" (two-digit port numbers)
+#   COM3              loopback plug: what is written comes back
+#   COM5              a path that exists but is no device: the open is refused
+#   COM4, COM6..COM9, COM12..COM16   paths that do not exist
+# Far ends can also be reached as files: "$WINE_PORTS/cable-a.2" and so on.
+#
+# Wine 8 note: a number mapped to a path that does not exist still opens
+# (a handle whose reads and writes fail), so tests that need an open to
+# fail use COM5.
+
+WINE_ENV_BUILD=${WINE_ENV_BUILD:-}
+WINE_PORTS=
+WINE_ENV_PIDS=()
+
+wine_env_log() { printf 'wine-env: %s\n' "$*" >&2; }
+
+# wine_env_link_of N: the Linux path that COMN is mapped to.
+wine_env_link_of() {
+    case "$1" in
+        1) echo "$WINE_PORTS/cable-a.1" ;;
+        2) echo "$WINE_PORTS/cable-a.2" ;;
+        3) echo "$WINE_PORTS/loopback" ;;
+        5) echo "$WINE_PORTS/not-a-device" ;;
+        10) echo "$WINE_PORTS/cable-b.1" ;;
+        11) echo "$WINE_PORTS/cable-b.2" ;;
+        *) echo "$WINE_PORTS/missing-com$1" ;;
+    esac
+}
+
+wine_env_prefix() {
+    export WINEPREFIX="$WINE_ENV_BUILD/wineprefix"
+    export WINEDEBUG=${WINEDEBUG:--all}
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        wine_env_log "creating Wine prefix in $WINEPREFIX"
+        WINEARCH=win32 wineboot -i >/dev/null 2>&1 || true
+        wineserver -w >/dev/null 2>&1 || true
+    fi
+}
+
+wine_env_map_ports() {
+    local reg="$WINE_PORTS/ports.reg" n
+    {
+        printf 'REGEDIT4\n\n[-HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n\n'
+        printf '[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n'
+        for n in $(seq 1 16); do printf '"COM%d"="%s"\n' "$n" "$(wine_env_link_of "$n")"; done
+    } >"$reg"
+    if ! cmp -s "$reg" "$WINEPREFIX/.sevrinport-ports.reg"; then
+        wine regedit /S "$reg" >/dev/null 2>&1
+        cp "$reg" "$WINEPREFIX/.sevrinport-ports.reg"
+    fi
+    # Wine writes the links afresh when it starts; stale ones would stay.
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+    rm -f "$WINEPREFIX"/dosdevices/com*
+}
+
+# wine_env_cable NAME: a null-modem cable between $WINE_PORTS/NAME.1 and .2
+wine_env_cable() {
+    rm -f "$WINE_PORTS/$1.1" "$WINE_PORTS/$1.2"
+    socat "pty,raw,echo=0,link=$WINE_PORTS/$1.1" "pty,raw,echo=0,link=$WINE_PORTS/$1.2" </dev/null >/dev/null 2>&1 &
+    WINE_ENV_PIDS+=($!)
+    echo $! >"$WINE_PORTS/$1.pid"
+}
+
+# wine_env_loopback: a pty whose far end echoes every byte back.
+wine_env_loopback() {
+    rm -f "$WINE_PORTS/loopback"
+    socat "pty,raw,echo=0,link=$WINE_PORTS/loopback" "exec:cat" </dev/null >/dev/null 2>&1 &
+    WINE_ENV_PIDS+=($!)
+    echo $! >"$WINE_PORTS/loopback.pid"
+}
+
+wine_env_wait_links() {
+    local i link
+    for i in $(seq 1 100); do
+        local missing=0
+        for link in "$@"; do [ -e "$link" ] || missing=1; done
+        [ $missing = 0 ] && return 0
+        sleep 0.05
+    done
+    wine_env_log "ports did not come up: $*"
+    return 1
+}
+
+wine_env_down() {
+    local pid
+    for pid in "${WINE_ENV_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${WINE_ENV_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    WINE_ENV_PIDS=()
+    wineserver -k >/dev/null 2>&1 || true
+}
+
+# wine_env_up BUILD_DIR: prefix, port map, cables and loopback.
+wine_env_up() {
+    WINE_ENV_BUILD=$(cd "$1" && pwd)
+    WINE_PORTS="$WINE_ENV_BUILD/ports"
+    export WINE_PORTS
+    mkdir -p "$WINE_PORTS" "$WINE_PORTS/not-a-device"
+    wine_env_prefix
+    wine_env_map_ports
+    wine_env_cable cable-a
+    wine_env_cable cable-b
+    wine_env_loopback
+    wine_env_wait_links "$WINE_PORTS/cable-a.1" "$WINE_PORTS/cable-a.2" "$WINE_PORTS/cable-b.1" \
+        "$WINE_PORTS/cable-b.2" "$WINE_PORTS/loopback"
+}
+
+# wine_env_run PROGRAM ARGS...: runs a Windows program with a display.
+wine_env_run() {
+    if [ -n "${DISPLAY:-}" ]; then
+        wine "$@"
+    else
+        xvfb-run -a -s "-screen 0 1024x768x24" wine "$@"
+    fi
+}
