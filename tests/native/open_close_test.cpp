@@ -1,16 +1,197 @@
-#include <gtest/gtest.h>
+// Opening and closing the port against the device double.
+#include "support/port_test.h"
 
-#include "sevrinport.h"
-#include "device/fake_serial_device.h"
-#include "diag/dialog_recorder.h"
-#include "frame/port_context.h"
+#include <limits.h>
+#include <string.h>
 
-TEST(OpenClose, FirstOpenFormatsDeviceNamespaceName) {
-    ResetPortContext();
-    FakeDeviceReset();
-    DialogRecorderReset();
-    OpenCommParams p = {7, 0, 0, 0};
+#include <string>
+
+namespace {
+
+class OpenClose : public PortTest {};
+
+int32_t Open(int32_t portNumber) {
+    OpenCommParams p = {portNumber, kSentinel, kSentinel, kSentinel};
+    return OpenComm32(&p);
+}
+
+TEST_F(OpenClose, FirstOpenWritesOnlyTheHandleSlotAndAttemptsNoClose) {
+    OpenCommParams p = {7, kSentinel, kSentinel, kSentinel};
     EXPECT_EQ(100, OpenComm32(&p));
-    EXPECT_STREQ("\\\\.\\COM7", g_fakeDevice.openedName);
+
+    EXPECT_EQ(7, p.portNumber);
+    EXPECT_EQ(kSentinel, p.reserved1);
+    EXPECT_EQ(kSentinel, p.reserved2);
+    EXPECT_EQ(100, p.handle);
+    EXPECT_EQ(100, g_portContext.handle);
+    EXPECT_EQ(7, g_portContext.portNumber);
+    EXPECT_EQ(0, FakeDeviceCalls(kFakeClose));
+    EXPECT_EQ(1, FakeDeviceCalls(kFakeOpen));
+    EXPECT_EQ(0, g_dialogRecorder.count);
+}
+
+TEST_F(OpenClose, PortNumbersAreFormattedAsTheyStandInTheDeviceNamespace) {
+    const struct {
+        int32_t portNumber;
+        const char *name;
+    } cases[] = {
+        {1, "\\\\.\\COM1"},
+        {9, "\\\\.\\COM9"},
+        {10, "\\\\.\\COM10"},
+        {0, "\\\\.\\COM0"},
+        {-1, "\\\\.\\COM-1"},
+        {INT_MAX, "\\\\.\\COM2147483647"},
+        {INT_MIN, "\\\\.\\COM-2147483648"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.portNumber);
+        ResetLibraryState();
+        Open(c.portNumber);
+        EXPECT_STREQ(c.name, g_fakeDevice.openedName);
+        EXPECT_EQ(c.portNumber, g_portContext.portNumber);
+    }
+}
+
+// Whatever the device says when it refuses, the caller only sees -1 and the
+// context keeps the number that was asked for.
+TEST_F(OpenClose, RefusedOpenLeavesNoPortAndTheAskedNumber) {
+    const uint32_t codes[] = {2 /* not found */, 5 /* access denied */, 32 /* in use */, 0};
+    for (uint32_t code : codes) {
+        for (bool portWasOpen : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "code " << code << (portWasOpen ? ", port 1 open" : ", no port"));
+            ResetLibraryState();
+            if (portWasOpen) ASSERT_EQ(100, Open(1));
+            FakeDevicePush(kFakeOpen, FakeOpenRefused(code));
+
+            OpenCommParams p = {4, kSentinel, kSentinel, kSentinel};
+            EXPECT_EQ(-1, OpenComm32(&p));
+            EXPECT_EQ(-1, p.handle);
+            EXPECT_EQ(kSentinel, p.reserved1);
+            EXPECT_EQ(kSentinel, p.reserved2);
+            EXPECT_EQ(-1, g_portContext.handle);
+            EXPECT_EQ(4, g_portContext.portNumber);
+            EXPECT_EQ(portWasOpen ? 1 : 0, FakeDeviceCalls(kFakeClose));
+            EXPECT_EQ(0, g_dialogRecorder.count);
+            EXPECT_FALSE(LogFileExists());
+        }
+    }
+}
+
+TEST_F(OpenClose, OpeningASecondPortClosesTheFirstBeforeOpening) {
+    ASSERT_EQ(100, Open(1));
+    EXPECT_EQ(101, Open(2));
+
+    ASSERT_EQ(3, g_fakeDevice.callCount);
+    EXPECT_EQ(kFakeClose, g_fakeDevice.calls[1].op);
+    EXPECT_EQ(100, g_fakeDevice.calls[1].handle);
+    EXPECT_EQ(kFakeOpen, g_fakeDevice.calls[2].op);
+    EXPECT_STREQ("\\\\.\\COM2", g_fakeDevice.openedName);
+    EXPECT_EQ(101, g_portContext.handle);
+    EXPECT_EQ(2, g_portContext.portNumber);
+    EXPECT_EQ(0, g_dialogRecorder.count);
+}
+
+TEST_F(OpenClose, FailedCloseOfThePreviousPortAbortsTheOpen) {
+    ASSERT_EQ(100, Open(1));
+    FakeDevicePush(kFakeClose, FakeFail(6));
+
+    OpenCommParams p = {2, kSentinel, kSentinel, kSentinel};
+    EXPECT_EQ(-1, OpenComm32(&p));
+
+    EXPECT_EQ(kSentinel, p.handle);
+    EXPECT_EQ(-1, g_portContext.handle);
+    EXPECT_EQ(1, g_portContext.portNumber);
+    EXPECT_EQ(1, FakeDeviceCalls(kFakeOpen));
+    ASSERT_EQ(1, g_dialogRecorder.count);
+    EXPECT_STREQ("Close Error", g_dialogRecorder.dialogs[0].body);
+    EXPECT_STREQ("Close COM100", g_dialogRecorder.dialogs[0].title);
+
+    // The context no longer holds a port, so the next open goes straight on.
+    EXPECT_EQ(101, Open(2));
+    EXPECT_EQ(1, FakeDeviceCalls(kFakeClose));
+}
+
+TEST_F(OpenClose, HandleOfZeroOrBelowCountsAsNoPort) {
+    for (int32_t held : {0, -1, -5, INT_MIN}) {
+        SCOPED_TRACE(held);
+        ResetLibraryState();
+        g_portContext.handle = held;
+        EXPECT_EQ(100, Open(3));
+        EXPECT_EQ(0, FakeDeviceCalls(kFakeClose));
+    }
+
+    // A device that hands out 0 leaves the context in the no-port state too.
+    ResetLibraryState();
+    FakeDevicePush(kFakeOpen, FakeOutcome{0, 0, 0, 0});
+    EXPECT_EQ(0, Open(3));
+    EXPECT_EQ(0, g_portContext.handle);
+    EXPECT_EQ(100, Open(4));
     EXPECT_EQ(0, FakeDeviceCalls(kFakeClose));
 }
+
+TEST_F(OpenClose, CloseResultDialogAndContext) {
+    const struct {
+        const char *what;
+        FakeOutcome outcome;
+        int32_t handle;
+        int32_t result;
+        const char *title; // nullptr: no dialog
+    } cases[] = {
+        {"closed", FakeSucceed(), 100, 1, nullptr},
+        {"closed, stray last error", FakeSucceedWithError(87), 100, 1, nullptr},
+        {"refused", FakeFail(6), 100, 0, "Close COM100"},
+        {"refused, no last error", FakeFail(0), 100, 0, "Close COM100"},
+        {"refused -1", FakeFail(6), -1, 0, "Close COM-1"},
+        {"refused 0", FakeFail(6), 0, 0, "Close COM0"},
+        {"refused INT_MIN", FakeFail(6), INT_MIN, 0, "Close COM-2147483648"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetLibraryState();
+        ASSERT_EQ(100, Open(1));
+        FakeDevicePush(kFakeClose, c.outcome);
+
+        CloseCommParams p = {c.handle};
+        EXPECT_EQ(c.result, CloseComm32(&p));
+        EXPECT_EQ(c.handle, p.handle);
+        EXPECT_EQ(c.handle, g_fakeDevice.calls[1].handle);
+        EXPECT_EQ(-1, g_portContext.handle);
+        EXPECT_EQ(1, g_portContext.portNumber);
+        if (c.title == nullptr) {
+            EXPECT_EQ(0, g_dialogRecorder.count);
+        } else {
+            ASSERT_EQ(1, g_dialogRecorder.count);
+            EXPECT_STREQ("Close Error", g_dialogRecorder.dialogs[0].body);
+            EXPECT_STREQ(c.title, g_dialogRecorder.dialogs[0].title);
+        }
+        EXPECT_FALSE(LogFileExists());
+    }
+}
+
+// Closing some other handle still makes the context forget its own port,
+// which then stays open unknown to the library.
+TEST_F(OpenClose, ClosingAForeignHandleForgetsTheContextsPort) {
+    ASSERT_EQ(100, Open(1));
+    CloseCommParams p = {555};
+    EXPECT_NE(0, CloseComm32(&p));
+    EXPECT_EQ(555, g_fakeDevice.calls[1].handle);
+    EXPECT_EQ(-1, g_portContext.handle);
+
+    EXPECT_EQ(101, Open(2));
+    EXPECT_EQ(1, FakeDeviceCalls(kFakeClose));
+}
+
+TEST_F(OpenClose, NullRecordsTouchNothing) {
+    ASSERT_EQ(100, Open(1));
+    const int callsBefore = g_fakeDevice.callCount;
+
+    EXPECT_EQ(-1, OpenComm32(nullptr));
+    EXPECT_EQ(0, CloseComm32(nullptr));
+
+    EXPECT_EQ(callsBefore, g_fakeDevice.callCount);
+    EXPECT_EQ(100, g_portContext.handle);
+    EXPECT_EQ(1, g_portContext.portNumber);
+    EXPECT_EQ(0, g_dialogRecorder.count);
+}
+
+} // namespace

@@ -1,0 +1,396 @@
+// WriteBuff32, WriteComm32, ReadComm32 and ReadBuff32 against the device
+// double: the staging buffers, the count bounds, which handle each call
+// uses, and the three-report limit of write failures.
+#include "support/port_test.h"
+
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class DataTransfer : public PortTest {
+protected:
+    static void OpenPort(int32_t n) {
+        OpenCommParams p = {n, 0, 0, 0};
+        ASSERT_LT(0, OpenComm32(&p));
+    }
+    static int32_t Write(int32_t count, CommIoParams *out = nullptr) {
+        CommIoParams p = {kSentinel, kSentinel, count, kSentinel, kSentinel};
+        const int32_t result = WriteComm32(&p);
+        if (out) *out = p;
+        return result;
+    }
+    static std::string Staged(const unsigned char *buffer, size_t n) {
+        return std::string(reinterpret_cast<const char *>(buffer), n);
+    }
+    static bool AllZero(const unsigned char *bytes, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            if (bytes[i] != 0) return false;
+        return true;
+    }
+};
+
+TEST_F(DataTransfer, ShortStringIsSentWithTheZeroFillBehindIt) {
+    OpenPort(1);
+    EXPECT_EQ(0, WriteBuff32("abc"));
+
+    CommIoParams p;
+    EXPECT_EQ(5, Write(5, &p));
+    EXPECT_EQ(5, p.transferred);
+    EXPECT_EQ(kSentinel, p.error);
+    EXPECT_EQ(kSentinel, p.reserved1);
+    EXPECT_EQ(5u, g_fakeDevice.writtenCount);
+    EXPECT_EQ(std::string("abc\0\0", 5), Staged(g_fakeDevice.written, 5));
+    EXPECT_EQ(0, g_dialogRecorder.count);
+}
+
+TEST_F(DataTransfer, WriteBuffStagesUpToTheFirstZeroAndClearsTheRest) {
+    const std::string full(1500, 'f');
+    const char *earlier[] = {"a much longer string than the next one", full.c_str()};
+    for (const char *before : earlier) {
+        SCOPED_TRACE(strlen(before));
+        ASSERT_EQ(0, WriteBuff32(before));
+        ASSERT_EQ(0, WriteBuff32("xy\0hidden"));
+        EXPECT_EQ("xy", Staged(g_portContext.writeBuffer, 2));
+        EXPECT_TRUE(AllZero(g_portContext.writeBuffer, 2, kStagingBufferSize));
+    }
+
+    ASSERT_EQ(0, WriteBuff32(""));
+    EXPECT_TRUE(AllZero(g_portContext.writeBuffer, 0, kStagingBufferSize));
+}
+
+TEST_F(DataTransfer, SourceLongerThanTheBufferFillsItWithItsFirstBytes) {
+    std::string source;
+    for (int i = 0; i < 1500; ++i) source += static_cast<char>('A' + i % 26);
+    const unsigned char readBefore = g_portContext.readBuffer[0] = 0x77;
+
+    EXPECT_EQ(0, WriteBuff32(source.c_str()));
+    EXPECT_EQ(source.substr(0, kStagingBufferSize), Staged(g_portContext.writeBuffer, kStagingBufferSize));
+    // The neighbouring buffers are untouched.
+    EXPECT_EQ(readBefore, g_portContext.readBuffer[0]);
+    EXPECT_EQ(0, g_portContext.messageBuffer[0]);
+
+    OpenPort(1);
+    EXPECT_EQ(kStagingBufferSize, Write(kStagingBufferSize));
+    EXPECT_EQ(source.substr(0, kStagingBufferSize), Staged(g_fakeDevice.written, kStagingBufferSize));
+}
+
+TEST_F(DataTransfer, WriteGoesToTheContextsPortAndReadToTheRecordsHandle) {
+    OpenPort(1);
+
+    CommIoParams w = {555, kSentinel, 1, kSentinel, kSentinel};
+    EXPECT_EQ(1, WriteComm32(&w));
+    CommIoParams r = {555, kSentinel, 1, kSentinel, kSentinel};
+    EXPECT_EQ(0, ReadComm32(&r));
+
+    ASSERT_EQ(3, g_fakeDevice.callCount);
+    EXPECT_EQ(kFakeWrite, g_fakeDevice.calls[1].op);
+    EXPECT_EQ(100, g_fakeDevice.calls[1].handle);
+    EXPECT_EQ(kFakeRead, g_fakeDevice.calls[2].op);
+    EXPECT_EQ(555, g_fakeDevice.calls[2].handle);
+    EXPECT_EQ(555, w.handle);
+    EXPECT_EQ(kSentinel, r.reserved1);
+    EXPECT_EQ(kSentinel, r.error);
+}
+
+// A count above the staging buffer is cut to it; a negative one is refused
+// with ERROR_INVALID_PARAMETER before the device is touched.
+struct CountCase {
+    int32_t count;
+    int32_t deviceCount; // -1: the device is not called
+    int32_t result;
+};
+const CountCase kCountCases[] = {
+    {-1, -1, -1}, {INT_MIN, -1, -1}, {0, 0, 0}, {1, 1, 1},
+    {1024, 1024, 1024}, {1025, 1024, 1024}, {INT_MAX, 1024, 1024},
+};
+
+TEST_F(DataTransfer, WriteCountBounds) {
+    for (const CountCase &c : kCountCases) {
+        SCOPED_TRACE(c.count);
+        ResetLibraryState();
+        remove("Sevrinport.txt");
+        OpenPort(1);
+        std::string source(1500, 'w');
+        WriteBuff32(source.c_str());
+
+        CommIoParams p;
+        EXPECT_EQ(c.result, Write(c.count, &p));
+        if (c.deviceCount < 0) {
+            EXPECT_EQ(0, FakeDeviceCalls(kFakeWrite));
+            EXPECT_EQ(0, p.transferred);
+            EXPECT_EQ(87, p.error);
+            ASSERT_EQ(1, g_dialogRecorder.count);
+            EXPECT_STREQ("Write Error", g_dialogRecorder.dialogs[0].body);
+            EXPECT_EQ("Write " + std::to_string(c.count) + " bytes", g_dialogRecorder.dialogs[0].title);
+            EXPECT_EQ("  WriteFile error = 0x57:87\r\n", ReadLogFile());
+            EXPECT_EQ(1, g_portContext.writeFailures);
+        } else {
+            ASSERT_EQ(1, FakeDeviceCalls(kFakeWrite));
+            EXPECT_EQ(static_cast<uint32_t>(c.deviceCount), g_fakeDevice.calls[1].count);
+            EXPECT_EQ(c.deviceCount, p.transferred);
+            EXPECT_EQ(kSentinel, p.error);
+            EXPECT_EQ(0, g_dialogRecorder.count);
+            EXPECT_FALSE(LogFileExists());
+        }
+    }
+}
+
+TEST_F(DataTransfer, ReadCountBounds) {
+    std::vector<unsigned char> incoming(2000);
+    for (size_t i = 0; i < incoming.size(); ++i) incoming[i] = static_cast<unsigned char>(1 + i % 255);
+
+    for (const CountCase &c : kCountCases) {
+        SCOPED_TRACE(c.count);
+        ResetLibraryState();
+        OpenPort(1);
+        WriteBuff32("staged");
+        FakeDeviceFeed(incoming.data(), static_cast<uint32_t>(incoming.size()));
+
+        CommIoParams p = {100, kSentinel, c.count, kSentinel, kSentinel};
+        EXPECT_EQ(c.result, ReadComm32(&p));
+        if (c.deviceCount < 0) {
+            EXPECT_EQ(0, FakeDeviceCalls(kFakeRead));
+            EXPECT_EQ(0, p.transferred);
+            EXPECT_EQ(87, p.error);
+            ASSERT_EQ(1, g_dialogRecorder.count);
+            EXPECT_STREQ("Read Error", g_dialogRecorder.dialogs[0].body);
+            EXPECT_EQ("Read " + std::to_string(c.count) + " bytes", g_dialogRecorder.dialogs[0].title);
+        } else {
+            ASSERT_EQ(1, FakeDeviceCalls(kFakeRead));
+            EXPECT_EQ(static_cast<uint32_t>(c.deviceCount), g_fakeDevice.calls[1].count);
+            EXPECT_EQ(c.deviceCount, p.transferred);
+            EXPECT_EQ(kSentinel, p.error);
+            EXPECT_EQ(0, memcmp(incoming.data(), g_portContext.readBuffer, static_cast<size_t>(c.deviceCount)));
+            EXPECT_EQ(0, g_dialogRecorder.count);
+        }
+        // Nothing received spills into the staged write data.
+        EXPECT_EQ("staged", Staged(g_portContext.writeBuffer, 6));
+        EXPECT_TRUE(AllZero(g_portContext.writeBuffer, 6, kStagingBufferSize));
+        EXPECT_FALSE(LogFileExists());
+        EXPECT_EQ(0, g_portContext.writeFailures);
+    }
+}
+
+std::string LogAtDialog;
+void CaptureLogAtDialog(const char *, const char *) { LogAtDialog = ReadLogFile(); }
+
+// Three write failures are shown and logged, each dialog before its log
+// entry; from then on failures are silent. Nothing resets the count.
+TEST_F(DataTransfer, OnlyTheFirstThreeWriteFailuresAreReported) {
+    g_dialogRecorder.onShow = CaptureLogAtDialog;
+    CommIoParams p;
+
+    // 1: no port open at all, so the device refuses.
+    FakeDevicePush(kFakeWrite, FakeFail(6));
+    EXPECT_EQ(-1, Write(5, &p));
+    EXPECT_EQ(6, p.error);
+    EXPECT_EQ("", LogAtDialog);
+
+    // Neither a good write, nor an open, nor a close resets the count.
+    OpenPort(1);
+    EXPECT_EQ(2, Write(2));
+    CloseCommParams close = {100};
+    ASSERT_NE(0, CloseComm32(&close));
+    OpenPort(2);
+    EXPECT_EQ(1, g_portContext.writeFailures);
+
+    // 2: success with a stray last error is a failure too.
+    FakeDevicePush(kFakeWrite, FakeSucceedWithError(0x3e5));
+    EXPECT_EQ(-1, Write(1024, &p));
+    EXPECT_EQ(997, p.error);
+    EXPECT_EQ(1024, p.transferred);
+    EXPECT_EQ("  WriteFile error = 0x6:6\r\n", LogAtDialog);
+
+    // 3: a refused count goes the same way.
+    EXPECT_EQ(-1, Write(-1, &p));
+    EXPECT_EQ(87, p.error);
+    EXPECT_EQ(0, p.transferred);
+
+    const std::string threeEntries = "  WriteFile error = 0x6:6\r\n"
+                                     "  WriteFile error = 0x3e5:997\r\n"
+                                     "  WriteFile error = 0x57:87\r\n";
+    EXPECT_EQ(threeEntries, ReadLogFile());
+    ASSERT_EQ(3, g_dialogRecorder.count);
+    const char *titles[] = {"Write 5 bytes", "Write 1024 bytes", "Write -1 bytes"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ("Write Error", g_dialogRecorder.dialogs[i].body);
+        EXPECT_STREQ(titles[i], g_dialogRecorder.dialogs[i].title);
+    }
+
+    // 4 and later: -1 and nothing else, with error as it was and the count
+    // moved as the device reported it.
+    FakeDevicePush(kFakeWrite, FakeOutcome{0, 1167, 2, 0});
+    EXPECT_EQ(-1, Write(3, &p));
+    EXPECT_EQ(kSentinel, p.error);
+    EXPECT_EQ(2, p.transferred);
+    EXPECT_EQ(-1, Write(-5, &p));
+    EXPECT_EQ(kSentinel, p.error);
+    EXPECT_EQ(0, p.transferred);
+    FakeDevicePush(kFakeWrite, FakeSucceedWithError(5));
+    EXPECT_EQ(-1, Write(1, &p));
+    EXPECT_EQ(kSentinel, p.error);
+
+    EXPECT_EQ(3, g_dialogRecorder.count);
+    EXPECT_EQ(threeEntries, ReadLogFile());
+    EXPECT_EQ(3, g_portContext.writeFailures);
+
+    // A good write still goes through.
+    EXPECT_EQ(4, Write(4));
+}
+
+TEST_F(DataTransfer, WriteFailureOutcomes) {
+    const struct {
+        const char *what;
+        FakeOutcome outcome;
+        int32_t transferred;
+        int32_t error;
+        const char *entry;
+    } cases[] = {
+        {"refused", FakeFail(31), 0, 31, "  WriteFile error = 0x1f:31\r\n"},
+        {"refused with a partial count", FakeOutcome{0, 1117, 3, 0}, 3, 1117, "  WriteFile error = 0x45d:1117\r\n"},
+        {"refused without a last error", FakeFail(0), 0, 0, "  WriteFile error = 0x0:0\r\n"},
+        {"success with a last error", FakeSucceedWithError(0x80000005u), 10, INT32_MIN + 5,
+         "  WriteFile error = 0x80000005:-2147483643\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetLibraryState();
+        remove("Sevrinport.txt");
+        OpenPort(1);
+        FakeDevicePush(kFakeWrite, c.outcome);
+
+        CommIoParams p;
+        EXPECT_EQ(-1, Write(10, &p));
+        EXPECT_EQ(c.transferred, p.transferred);
+        EXPECT_EQ(c.error, p.error);
+        EXPECT_EQ(c.entry, ReadLogFile());
+        ASSERT_EQ(1, g_dialogRecorder.count);
+        EXPECT_STREQ("Write 10 bytes", g_dialogRecorder.dialogs[0].title);
+    }
+}
+
+// Read failures show their dialog every time and are neither logged nor
+// counted against the write reports.
+TEST_F(DataTransfer, ReadFailuresAreShownEveryTimeAndNeverLogged) {
+    const struct {
+        const char *what;
+        FakeOutcome outcome;
+        int32_t transferred;
+        int32_t error;
+    } cases[] = {
+        {"refused", FakeFail(6), 0, 6},
+        {"refused with a partial count", FakeOutcome{0, 1117, 2, 0}, 2, 1117},
+        {"success with a last error", FakeSucceedWithError(997), 4, 997},
+        {"refused without a last error", FakeFail(0), 0, 0},
+        {"refused again", FakeFail(6), 0, 6},
+    };
+    OpenPort(1);
+    int shown = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDeviceFeed("abcd", 4);
+        FakeDevicePush(kFakeRead, c.outcome);
+        CommIoParams p = {100, kSentinel, 7, kSentinel, kSentinel};
+        EXPECT_EQ(-1, ReadComm32(&p));
+        EXPECT_EQ(c.transferred, p.transferred);
+        EXPECT_EQ(c.error, p.error);
+        ASSERT_EQ(++shown, g_dialogRecorder.count);
+        EXPECT_STREQ("Read Error", g_dialogRecorder.dialogs[shown - 1].body);
+        EXPECT_STREQ("Read 7 bytes", g_dialogRecorder.dialogs[shown - 1].title);
+    }
+    EXPECT_FALSE(LogFileExists());
+    EXPECT_EQ(0, g_portContext.writeFailures);
+}
+
+TEST_F(DataTransfer, ReadBuffCopiesAtMostThreeBytesUpToTheFirstZero) {
+    const struct {
+        const char *what;
+        std::string received;
+        std::string yielded; // the three bytes ReadBuff32 writes
+    } cases[] = {
+        {"nothing", "", std::string("\0\0\0", 3)},
+        {"one byte", "A", std::string("A\0\0", 3)},
+        {"two bytes", "AB", std::string("AB\0", 3)},
+        {"three bytes", "ABC", "ABC"},
+        {"four bytes", "ABCD", "ABC"},
+        {"zero second", std::string("A\0C", 3), std::string("A\0\0", 3)},
+        {"zero first", std::string("\0BC", 3), std::string("\0\0\0", 3)},
+        {"top-bit bytes", "\xff\x80\x01", "\xff\x80\x01"},
+    };
+    OpenPort(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDeviceFeed(c.received.data(), static_cast<uint32_t>(c.received.size()));
+        CommIoParams p = {100, 0, 4, 0, 0};
+        ASSERT_EQ(static_cast<int32_t>(c.received.size()), ReadComm32(&p));
+
+        char destination[5] = {'\x55', '\x55', '\x55', '\x55', '\x55'};
+        EXPECT_EQ(0, ReadBuff32(destination));
+        EXPECT_EQ(c.yielded, std::string(destination, 3));
+        EXPECT_EQ('\x55', destination[3]);
+        EXPECT_EQ('\x55', destination[4]);
+    }
+}
+
+TEST_F(DataTransfer, ReadBufferIsClearedBeforeEveryRead) {
+    OpenPort(1);
+    std::vector<unsigned char> full(kStagingBufferSize, 0xEE);
+    FakeDeviceFeed(full.data(), static_cast<uint32_t>(full.size()));
+    CommIoParams p = {100, 0, kStagingBufferSize, 0, 0};
+    ASSERT_EQ(kStagingBufferSize, ReadComm32(&p));
+
+    FakeDeviceFeed("Z", 1);
+    p.count = 10;
+    EXPECT_EQ(1, ReadComm32(&p));
+    EXPECT_EQ('Z', g_portContext.readBuffer[0]);
+    EXPECT_TRUE(AllZero(g_portContext.readBuffer, 1, kStagingBufferSize));
+
+    // A read that times out with nothing, a failed one and a refused count
+    // all leave zeros behind, even after a read that filled the buffer.
+    enum { kTimeOut, kFailed, kRefused };
+    for (int how : {kTimeOut, kFailed, kRefused}) {
+        SCOPED_TRACE(how);
+        FakeDeviceFeed(full.data(), static_cast<uint32_t>(full.size()));
+        p.count = kStagingBufferSize;
+        ASSERT_EQ(kStagingBufferSize, ReadComm32(&p));
+        p.count = 3;
+        if (how == kFailed) FakeDevicePush(kFakeRead, FakeFail(6));
+        if (how == kTimeOut) FakeDeviceFeed("", 0);
+        if (how == kRefused) p.count = -1;
+        EXPECT_EQ(how == kTimeOut ? 0 : -1, ReadComm32(&p));
+        EXPECT_EQ(0, p.transferred);
+        EXPECT_TRUE(AllZero(g_portContext.readBuffer, 0, kStagingBufferSize));
+        char destination[3] = {'x', 'x', 'x'};
+        ReadBuff32(destination);
+        EXPECT_EQ(std::string("\0\0\0", 3), std::string(destination, 3));
+    }
+}
+
+TEST_F(DataTransfer, NullAddressesTouchNothing) {
+    OpenPort(1);
+    WriteBuff32("keep");
+    FakeDeviceFeed("read", 4);
+    CommIoParams r = {100, 0, 4, 0, 0};
+    ASSERT_EQ(4, ReadComm32(&r));
+    const int callsBefore = g_fakeDevice.callCount;
+
+    EXPECT_EQ(0, WriteBuff32(nullptr));
+    EXPECT_EQ(0, ReadBuff32(nullptr));
+    EXPECT_EQ(-1, WriteComm32(nullptr));
+    EXPECT_EQ(-1, ReadComm32(nullptr));
+
+    EXPECT_EQ(callsBefore, g_fakeDevice.callCount);
+    EXPECT_EQ("keep", Staged(g_portContext.writeBuffer, 4));
+    EXPECT_EQ(0, g_portContext.writeBuffer[4]);
+    EXPECT_EQ("read", Staged(g_portContext.readBuffer, 4));
+    EXPECT_EQ(0, g_portContext.writeFailures);
+    EXPECT_EQ(0, g_dialogRecorder.count);
+    EXPECT_FALSE(LogFileExists());
+}
+
+} // namespace

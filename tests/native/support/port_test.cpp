@@ -1,0 +1,53 @@
+#include "port_test.h"
+
+#include <ftw.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+void ResetLibraryState() {
+    ResetPortContext();
+    FakeDeviceReset();
+    DialogRecorderReset();
+}
+
+std::string ReadLogFile() {
+    std::ifstream in("Sevrinport.txt", std::ios::binary);
+    if (!in) return std::string();
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool LogFileExists() {
+    struct stat st;
+    return stat("Sevrinport.txt", &st) == 0;
+}
+
+FakeOutcome FakeOpenRefused(uint32_t code) { return FakeOutcome{kNoDevice, code, 0, 0}; }
+
+static int RemoveEntry(const char *path, const struct stat *, int, struct FTW *) { return remove(path); }
+
+void PortTest::SetUp() {
+    ResetLibraryState();
+
+    char cwd[PATH_MAX];
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+    previousDir_ = cwd;
+
+    const char *tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sevrinport-native-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
+    scratchDir_ = pattern;
+    ASSERT_EQ(0, chdir(scratchDir_.c_str()));
+}
+
+void PortTest::TearDown() {
+    // A test may have left the process in a directory it removed.
+    if (!previousDir_.empty()) EXPECT_EQ(0, chdir(previousDir_.c_str()));
+    if (!scratchDir_.empty()) nftw(scratchDir_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    ResetLibraryState();
+}
