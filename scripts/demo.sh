@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The port checker on virtual ports under Wine, no hardware needed.
+#   ./dev demo [OPTIONS]        loopback check on COM3, a plug that echoes
+#   ./dev demo pair [OPTIONS]   null-modem check, COM1 driven, COM2 far end
+# OPTIONS go to portcheck.exe as they are (see ./dev demo --help).
+set -uo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$ROOT" || exit 1
+BUILD=build/win32
+CHECKER="$BUILD/bin/portcheck.exe"
+
+if [ ! -f "$CHECKER" ]; then
+    echo "demo: $CHECKER is missing; run ./dev demo, which builds it first" >&2
+    exit 1
+fi
+
+mode=(loopback 3)
+case "${1:-}" in
+    pair) mode=(pair 1 2); shift ;;
+    loopback) shift ;;
+esac
+
+# shellcheck source=../tests/wine/wine-env.sh
+source tests/wine/wine-env.sh
+trap wine_env_down EXIT
+wine_env_up "$BUILD" || exit 1
+# A server started here keeps its shutdown chatter off the demo's output.
+wineserver -p >/dev/null 2>&1
+
+wine_env_log "COM3: loopback plug, COM1 <-> COM2: null-modem cable (pseudo-terminals)"
+# The checker's log file, if a failure writes one, stays in the build tree.
+cd "$BUILD/bin" || exit 1
+wine_env_run ./portcheck.exe "${mode[@]}" "$@" 2> >(grep -Ev '^[0-9a-f]{4}:(fixme|err|warn):' >&2)
+status=$?
+exit $status

@@ -1,0 +1,36 @@
+// portcheck: drives Sevrinport.dll on a serial port with a loopback plug or
+// a null-modem cable and says whether the line and the library work.
+#include "dialog_watcher.h"
+#include "dll_binding.h"
+#include "exchange.h"
+#include "options.h"
+
+#include <stdio.h>
+
+int main(int argc, char **argv) {
+    CheckOptions options;
+    std::string problem;
+    switch (ParseCheckOptions(argc, argv, &options, &problem)) {
+    case ParseOutcome::Help:
+        PrintUsage(stdout, true);
+        return 0;
+    case ParseOutcome::Invalid:
+        // Nothing has been loaded or opened yet.
+        fprintf(stderr, "portcheck: %s\n\n", problem.c_str());
+        PrintUsage(stderr, false);
+        return 2;
+    case ParseOutcome::Run:
+        break;
+    }
+
+    SevrinportCalls calls;
+    if (!BindSevrinport(options.dllPath, &calls, &problem)) {
+        fprintf(stderr, "portcheck: %s\n", problem.c_str());
+        return 3;
+    }
+    if (!StartDialogWatcher(!options.leaveDialogs))
+        fprintf(stderr, "portcheck: cannot watch for dialogs; any dialog will wait for you\n");
+    const int status = RunPortCheck(calls, options);
+    StopDialogWatcher();
+    return status;
+}

@@ -1,0 +1,173 @@
+#include "options.h"
+
+#include <ctype.h>
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+const int kMaxCount = 1024; // the library's staging buffers
+
+bool ParseWhole(const std::string &text, long minimum, long maximum, int *value) {
+    if (text.empty()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!isdigit(static_cast<unsigned char>(text[i]))) return false;
+    errno = 0;
+    const long parsed = strtol(text.c_str(), NULL, 10);
+    if (errno != 0 || parsed < minimum || parsed > maximum) return false;
+    *value = static_cast<int>(parsed);
+    return true;
+}
+
+bool ParseParity(const std::string &text, char *parity) {
+    static const char *const kWords[] = {"none", "odd", "even", "mark", "space"};
+    std::string lower;
+    for (size_t i = 0; i < text.size(); ++i) lower += static_cast<char>(tolower(static_cast<unsigned char>(text[i])));
+    for (size_t i = 0; i < 5; ++i) {
+        if (lower == kWords[i] || (lower.size() == 1 && lower[0] == kWords[i][0])) {
+            *parity = kWords[i][0];
+            return true;
+        }
+    }
+    return false;
+}
+
+struct NumberOption {
+    const char *name;
+    long minimum;
+    long maximum;
+    int CheckOptions::*field;
+};
+
+const NumberOption kNumberOptions[] = {
+    {"--baud", 1, 4000000, &CheckOptions::baud},
+    {"--data", 5, 8, &CheckOptions::dataBits},
+    {"--stop", 1, 2, &CheckOptions::stopBits},
+    {"--count", 1, kMaxCount, &CheckOptions::count},
+    {"--repeat", 1, 1000000, &CheckOptions::repeat},
+    {"--timeout", 1, 600000, &CheckOptions::timeoutMs},
+};
+
+std::string RangeText(const NumberOption &option) {
+    return "a whole number from " + std::to_string(option.minimum) + " to " + std::to_string(option.maximum);
+}
+
+} // namespace
+
+ParseOutcome ParseCheckOptions(int argc, char **argv, CheckOptions *options, std::string *problem) {
+    std::string positional[3];
+    int positionals = 0;
+
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h" || arg == "/?") return ParseOutcome::Help;
+        if (arg == "--dialogs") { options->leaveDialogs = true; continue; }
+        if (arg == "--verbose") { options->verbose = true; continue; }
+
+        if (arg.compare(0, 2, "--") != 0) {
+            if (positionals == 3) { *problem = "unexpected argument '" + arg + "'"; return ParseOutcome::Invalid; }
+            positional[positionals++] = arg;
+            continue;
+        }
+
+        // --name VALUE or --name=VALUE
+        std::string name = arg, value;
+        bool hasValue = false;
+        const size_t equals = arg.find('=');
+        if (equals != std::string::npos) {
+            name = arg.substr(0, equals);
+            value = arg.substr(equals + 1);
+            hasValue = true;
+        }
+        const NumberOption *number = NULL;
+        for (size_t k = 0; k < sizeof kNumberOptions / sizeof kNumberOptions[0]; ++k)
+            if (name == kNumberOptions[k].name) number = &kNumberOptions[k];
+        if (number == NULL && name != "--parity" && name != "--dll") {
+            *problem = "unknown option '" + name + "'";
+            return ParseOutcome::Invalid;
+        }
+        if (!hasValue) {
+            if (i + 1 >= argc) { *problem = name + " needs a value"; return ParseOutcome::Invalid; }
+            value = argv[++i];
+        }
+
+        if (number != NULL) {
+            if (!ParseWhole(value, number->minimum, number->maximum, &(options->*(number->field)))) {
+                *problem = name + ": '" + value + "' is not " + RangeText(*number);
+                return ParseOutcome::Invalid;
+            }
+        } else if (name == "--parity") {
+            if (!ParseParity(value, &options->parity)) {
+                *problem = "--parity: '" + value + "' is not one of n, o, e, m, s (none, odd, even, mark, space)";
+                return ParseOutcome::Invalid;
+            }
+        } else {
+            if (value.empty()) { *problem = "--dll needs a path"; return ParseOutcome::Invalid; }
+            options->dllPath = value;
+        }
+    }
+
+    if (positionals == 0) { *problem = "no mode given: loopback N or pair N M"; return ParseOutcome::Invalid; }
+    const std::string &mode = positional[0];
+    const int wanted = mode == "loopback" ? 2 : mode == "pair" ? 3 : 0;
+    if (wanted == 0) { *problem = "unknown mode '" + mode + "': use loopback N or pair N M"; return ParseOutcome::Invalid; }
+    if (positionals != wanted) {
+        *problem = wanted == 2 ? "loopback takes one port number" : "pair takes two port numbers";
+        return ParseOutcome::Invalid;
+    }
+    options->mode = wanted == 2 ? CheckMode::Loopback : CheckMode::Pair;
+    if (!ParseWhole(positional[1], 1, 255, &options->port)) {
+        *problem = "port '" + positional[1] + "' is not a number from 1 to 255";
+        return ParseOutcome::Invalid;
+    }
+    if (options->mode == CheckMode::Pair) {
+        if (!ParseWhole(positional[2], 1, 255, &options->farPort)) {
+            *problem = "port '" + positional[2] + "' is not a number from 1 to 255";
+            return ParseOutcome::Invalid;
+        }
+        if (options->farPort == options->port) { *problem = "pair needs two different ports"; return ParseOutcome::Invalid; }
+    }
+    return ParseOutcome::Run;
+}
+
+void PrintUsage(FILE *to, bool withExamples) {
+    fputs("usage: portcheck loopback N [options]   port N has a loopback plug\n"
+          "       portcheck pair N M [options]     a null-modem cable joins ports N and M\n"
+          "\n"
+          "Drives Sevrinport.dll on port N (COMN) through a whole exchange: open, set\n"
+          "the line, write a test pattern, read it back, query line errors, close.\n"
+          "In pair mode the checker opens port M itself as the far end and sends the\n"
+          "pattern back the other way.\n"
+          "\n"
+          "options:\n"
+          "  --baud N       bits per second (default 9600)\n"
+          "  --parity P     n, o, e, m or s (default n)\n"
+          "  --data N       data bits, 5 to 8 (default 8)\n"
+          "  --stop N       stop bits, 1 or 2 (default 1)\n"
+          "  --count N      bytes per exchange, 1 to 1024 (default 64)\n"
+          "  --repeat N     exchanges to run (default 1); prints progress and throughput\n"
+          "  --timeout MS   how long a read waits beyond the line time (default 1000)\n"
+          "  --dialogs      leave the library's dialogs on screen for you to dismiss\n"
+          "                 (by default the checker reads, prints and dismisses them)\n"
+          "  --verbose      print every call of every exchange\n"
+          "  --dll PATH     the library to load (default Sevrinport.dll beside the checker)\n"
+          "  --help         this text\n"
+          "\n"
+          "exit status: 0 check passed, 1 check failed, 2 invalid arguments,\n"
+          "             3 the library could not be loaded\n",
+          to);
+    if (withExamples) {
+        fputs("\n"
+              "examples:\n"
+              "  portcheck loopback 1\n"
+              "  portcheck loopback 3 --baud 19200 --parity e --data 7 --repeat 100\n"
+              "  portcheck pair 1 2 --count 1024 --timeout 3000\n",
+              to);
+    }
+}
+
+std::string LineSummary(const CheckOptions &options) {
+    return std::to_string(options.baud) + " " + std::to_string(options.dataBits) +
+           static_cast<char>(toupper(static_cast<unsigned char>(options.parity))) + std::to_string(options.stopBits);
+}

@@ -1,0 +1,72 @@
+#include "rows.h"
+
+#include "dialog_watcher.h"
+#include "platform_text.h"
+
+#include <stdio.h>
+
+void RowLog::Add(const std::string &line) {
+    if (printAtOnce_) {
+        fputs(line.c_str(), stdout);
+        fputc('\n', stdout);
+        fflush(stdout);
+    } else {
+        held_.push_back(line);
+    }
+}
+
+void RowLog::Flush() {
+    for (const std::string &line : held_) {
+        fputs(line.c_str(), stdout);
+        fputc('\n', stdout);
+    }
+    fflush(stdout);
+    held_.clear();
+    printAtOnce_ = true;
+}
+
+std::string SlotList(const int32_t *slots, int count) {
+    std::string out = "[";
+    for (int i = 0; i < count; ++i) {
+        if (i) out += ' ';
+        out += std::to_string(slots[i]);
+    }
+    return out + "]";
+}
+
+void RowLog::CallRow(const char *call, const int32_t *before, const int32_t *after, int slots, int32_t result,
+                     const std::string &meaning) {
+    char line[512];
+    snprintf(line, sizeof line, "  %-15s %-26s -> %-26s = %-5ld %s", call, SlotList(before, slots).c_str(),
+             SlotList(after, slots).c_str(), static_cast<long>(result), meaning.c_str());
+    Add(line);
+}
+
+void RowLog::BufferRow(const char *call, const std::string &passed, int32_t result, const std::string &meaning) {
+    char line[512];
+    snprintf(line, sizeof line, "  %-15s %-56s = %-5ld %s", call, passed.c_str(), static_cast<long>(result),
+             meaning.c_str());
+    Add(line);
+}
+
+void RowLog::Note(const std::string &text) { Add("  " + text); }
+
+void RowLog::DialogRows() {
+    for (const SeenDialog &dialog : TakeSeenDialogs()) {
+        // The library puts its short error name in the body and the detail
+        // in the title bar; show them in that order.
+        Add("  dialog: " + EscapedBytes(dialog.body.data(), dialog.body.size()) + " | " +
+            EscapedBytes(dialog.title.data(), dialog.title.size()));
+    }
+}
+
+void PrintSlotLegend() {
+    fputs("Records are shown slot by slot, in record order:\n"
+          "  OpenComm32      [portNumber - - handle]\n"
+          "  SetCommState32  [baudRate parity dataBits stopBits status]\n"
+          "  WriteComm32     [handle - count transferred error]  (ReadComm32 alike)\n"
+          "  GetCommError32  [id inQueue errors ok]\n"
+          "  CloseComm32     [handle]\n"
+          "\n",
+          stdout);
+}
