@@ -16,6 +16,9 @@ struct PortContext {
     unsigned char writeBuffer[kStagingBufferSize];
     char messageBuffer[kMessageBufferSize];
     int32_t writeFailures; // write failures reported so far; never reset
+    // Every byte of the write buffer from this count on is zero, so a
+    // shorter string clears only what a longer one may have left.
+    uint32_t writeBufferUsed;
 };
 
 extern PortContext g_portContext;

@@ -22,7 +22,15 @@ static bool StagedCount(int32_t count, uint32_t *staged) {
 
 extern "C" int32_t SEVRINPORT_CALL WriteBuff32(const char *source) {
     if (source == NULL) return 0;
-    strncpy(reinterpret_cast<char *>(g_portContext.writeBuffer), source, kStagingBufferSize);
+    PortContext &ctx = g_portContext;
+    // What strncpy leaves, but the zeros behind the string are written only
+    // where an earlier, longer string may still have bytes.
+    const void *end = memchr(source, '\0', kStagingBufferSize);
+    const uint32_t length = end != NULL ? static_cast<uint32_t>(static_cast<const char *>(end) - source)
+                                        : static_cast<uint32_t>(kStagingBufferSize);
+    memcpy(ctx.writeBuffer, source, length);
+    if (ctx.writeBufferUsed > length) memset(ctx.writeBuffer + length, 0, ctx.writeBufferUsed - length);
+    ctx.writeBufferUsed = length;
     return 0;
 }
 
