@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# ./dev fuzz [SECONDS]: the fuzz harness for longer than the test run does
+# (default ten minutes), from the seeds and the corpus grown by earlier runs.
+# Crash reproducers, minimised, land in build/fuzz/fuzz-findings/.
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+seconds=${1:-600}
+case "$seconds" in ''|*[!0-9]*) echo "usage: ./dev fuzz [SECONDS]" >&2; exit 2 ;; esac
+exec bash "$ROOT/fuzz/run-fuzzer.sh" "$ROOT/build/fuzz/bin/sevrinport_fuzzer" "$seconds" "$ROOT/build/fuzz/fuzz-findings"
