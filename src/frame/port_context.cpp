@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-PortContext g_portContext = {kNoDevice, -1, {0}, {0}, {0}, 0, 0};
+PortContext g_portContext = {kNoDevice, -1, {0}, {0}, {0}, 0, 0, 0};
 
 void ResetPortContext() {
     memset(&g_portContext, 0, sizeof g_portContext);

@@ -19,6 +19,8 @@ struct PortContext {
     // Every byte of the write buffer from this count on is zero, so a
     // shorter string clears only what a longer one may have left.
     uint32_t writeBufferUsed;
+    // Likewise for the read buffer: from this count on, every byte is zero.
+    uint32_t readBufferUsed;
 };
 
 extern PortContext g_portContext;

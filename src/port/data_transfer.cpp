@@ -67,7 +67,10 @@ extern "C" int32_t SEVRINPORT_CALL ReadComm32(CommIoParams *params) {
     const int32_t count = params->count;
 
     params->transferred = 0;
-    memset(ctx.readBuffer, 0, sizeof ctx.readBuffer);
+    // The whole buffer reads as zero afterwards; only the bytes an earlier
+    // read may have filled need the clearing.
+    memset(ctx.readBuffer, 0, ctx.readBufferUsed);
+    ctx.readBufferUsed = 0;
     DeviceSetLastError(0);
 
     uint32_t error = kErrorInvalidParameter;
@@ -77,6 +80,10 @@ extern "C" int32_t SEVRINPORT_CALL ReadComm32(CommIoParams *params) {
         const int32_t ok = DeviceRead(params->handle, ctx.readBuffer, staged, &received);
         params->transferred = static_cast<int32_t>(received);
         error = DeviceGetLastError();
+        // A successful read filled exactly what it reports; a failed one may
+        // have left bytes anywhere it was given.
+        const bool exact = ok && error == 0 && received <= staged;
+        ctx.readBufferUsed = exact ? received : staged;
         if (ok && error == 0) return params->transferred;
     }
 

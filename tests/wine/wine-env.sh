@@ -14,6 +14,12 @@
 # Wine 8 note: a number mapped to a path that does not exist still opens
 # (a handle whose reads and writes fail), so tests that need an open to
 # fail use COM5.
+#
+# Windows are left unmanaged (X11 Driver "Managed"="N"): with no window
+# manager on Xvfb, Wine waits two seconds for each managed window, every
+# message box included, to be withdrawn. The Wine server of the session
+# is started by wine_env_up with its output in "$WINE_PORTS/wineserver.log",
+# so its shutdown chatter stays out of the test output.
 
 WINE_ENV_BUILD=${WINE_ENV_BUILD:-}
 WINE_PORTS=
@@ -51,6 +57,7 @@ wine_env_map_ports() {
         printf 'REGEDIT4\n\n[-HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n\n'
         printf '[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n'
         for n in $(seq 1 16); do printf '"COM%d"="%s"\n' "$n" "$(wine_env_link_of "$n")"; done
+        printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"Managed"="N"\n'
     } >"$reg"
     if ! cmp -s "$reg" "$WINEPREFIX/.sevrinport-ports.reg"; then
         wine regedit /S "$reg" >/dev/null 2>&1
@@ -60,6 +67,12 @@ wine_env_map_ports() {
     wineserver -k >/dev/null 2>&1 || true
     wineserver -w >/dev/null 2>&1 || true
     rm -f "$WINEPREFIX"/dosdevices/com*
+}
+
+# wine_env_server: the session's Wine server, kept up until wine_env_down
+# (and at most a minute after its last program ends).
+wine_env_server() {
+    wineserver -p60 >>"$WINE_PORTS/wineserver.log" 2>&1 </dev/null || true
 }
 
 # wine_env_cable NAME: a null-modem cable between $WINE_PORTS/NAME.1 and .2
@@ -106,6 +119,7 @@ wine_env_up() {
     mkdir -p "$WINE_PORTS" "$WINE_PORTS/not-a-device"
     wine_env_prefix
     wine_env_map_ports
+    wine_env_server
     wine_env_cable cable-a
     wine_env_cable cable-b
     wine_env_loopback

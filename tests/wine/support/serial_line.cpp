@@ -1,0 +1,89 @@
+#include "support/serial_line.h"
+
+#include <stdio.h>
+
+HANDLE OpenPortDirectly(int port) {
+    char name[32];
+    snprintf(name, sizeof name, "\\\\.\\COM%d", port);
+    return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+}
+
+bool ResetLine(HANDLE handle) {
+    DCB dcb;
+    ZeroMemory(&dcb, sizeof dcb);
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(handle, &dcb)) return false;
+    dcb.BaudRate = CBR_9600;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fBinary = TRUE;
+    dcb.fParity = FALSE;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fErrorChar = FALSE;
+    dcb.fNull = FALSE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.fAbortOnError = FALSE;
+    dcb.XonChar = 0x11;
+    dcb.XoffChar = 0x13;
+    if (!SetCommState(handle, &dcb)) return false;
+    if (!SetReadTimeout(handle, kLineReadTimeoutMs)) return false;
+    PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT);
+    DWORD errors = 0;
+    ClearCommError(handle, &errors, NULL);
+    return true;
+}
+
+bool SetReadTimeout(HANDLE handle, DWORD totalMs) {
+    COMMTIMEOUTS timeouts;
+    ZeroMemory(&timeouts, sizeof timeouts);
+    timeouts.ReadTotalTimeoutConstant = totalMs;
+    return SetCommTimeouts(handle, &timeouts) != 0;
+}
+
+bool SendBytes(HANDLE handle, const void *bytes, DWORD count) {
+    const char *p = static_cast<const char *>(bytes);
+    while (count > 0) {
+        DWORD written = 0;
+        if (!WriteFile(handle, p, count, &written, NULL) || written == 0) return false;
+        p += written;
+        count -= written;
+    }
+    return true;
+}
+
+std::string ReceiveBytes(HANDLE handle, DWORD count, DWORD budgetMs) {
+    std::string received;
+    const DWORD start = GetTickCount();
+    while (received.size() < count && GetTickCount() - start < budgetMs) {
+        char chunk[4096];
+        DWORD want = static_cast<DWORD>(count - received.size());
+        if (want > sizeof chunk) want = sizeof chunk;
+        DWORD got = 0;
+        if (!ReadFile(handle, chunk, want, &got, NULL)) break;
+        received.append(chunk, got);
+    }
+    return received;
+}
+
+bool WaitForInputQueue(HANDLE handle, DWORD count, DWORD budgetMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        DWORD errors = 0;
+        COMSTAT stat;
+        ZeroMemory(&stat, sizeof stat);
+        if (ClearCommError(handle, &errors, &stat) && stat.cbInQue >= count) return true;
+        if (GetTickCount() - start >= budgetMs) return false;
+        Sleep(10);
+    }
+}
+
+bool HandleIsOpen(HANDLE handle) {
+    DWORD flags = 0;
+    return GetHandleInformation(handle, &flags) != 0;
+}
