@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The port checker on virtual ports under Wine, no hardware needed.
-#   ./dev demo [OPTIONS]        loopback check on COM3, a plug that echoes
-#   ./dev demo pair [OPTIONS]   null-modem check, COM1 driven, COM2 far end
+#   ./dev demo [OPTIONS]        loopback check on COM1, a plug that echoes
+#   ./dev demo pair [OPTIONS]   null-modem check, COM2 driven, COM3 far end
 # OPTIONS go to portcheck.exe as they are (see ./dev demo --help).
 set -uo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -14,20 +14,21 @@ if [ ! -f "$CHECKER" ]; then
     exit 1
 fi
 
-mode=(loopback 3)
+mode=(loopback 1)
 case "${1:-}" in
-    pair) mode=(pair 1 2); shift ;;
+    pair) mode=(pair 2 3); shift ;;
     loopback) shift ;;
 esac
 
 # shellcheck source=../tests/wine/wine-env.sh
 source tests/wine/wine-env.sh
+export WINE_ENV_LAYOUT=demo
 trap wine_env_down EXIT
 wine_env_up "$BUILD" || exit 1
 # A server started here keeps its shutdown chatter off the demo's output.
 wineserver -p >/dev/null 2>&1
 
-wine_env_log "COM3: loopback plug, COM1 <-> COM2: null-modem cable (pseudo-terminals)"
+wine_env_log "COM1: loopback plug, COM2 <-> COM3: null-modem cable (pseudo-terminals)"
 # The checker's log file, if a failure writes one, stays in the build tree.
 cd "$BUILD/bin" || exit 1
 wine_env_run ./portcheck.exe "${mode[@]}" "$@" 2> >(grep -Ev '^[0-9a-f]{4}:(fixme|err|warn):' >&2)

@@ -27,8 +27,17 @@ WINE_ENV_PIDS=()
 
 wine_env_log() { printf 'wine-env: %s\n' "$*" >&2; }
 
-# wine_env_link_of N: the Linux path that COMN is mapped to.
+# wine_env_link_of N: the Linux path that COMN is mapped to. With
+# WINE_ENV_LAYOUT=demo the loopback plug sits on COM1, where a newcomer
+# looks first, and cable "a" joins COM2 and COM3 instead.
 wine_env_link_of() {
+    if [ "${WINE_ENV_LAYOUT:-}" = demo ]; then
+        case "$1" in
+            1) echo "$WINE_PORTS/loopback"; return ;;
+            2) echo "$WINE_PORTS/cable-a.1"; return ;;
+            3) echo "$WINE_PORTS/cable-a.2"; return ;;
+        esac
+    fi
     case "$1" in
         1) echo "$WINE_PORTS/cable-a.1" ;;
         2) echo "$WINE_PORTS/cable-a.2" ;;

@@ -171,8 +171,10 @@ check_far_end_gone() {
     [ $((SECONDS - started)) -le 20 ] && pass "gone: stopped $((SECONDS - started)) s after the plug went" ||
         fail "gone: took $((SECONDS - started)) s to stop"
     expect_line gone out '^exchange [0-9]+ of 1000000 went wrong:$'
-    expect_line gone out '^  dialog: GetCommError32 Error \|   GetCommError error = 0x[0-9a-f]+:[0-9]+; ID=3:[0-9]+\\n$'
-    expect_line gone out '^loopback FAILED at ReadComm32: only [0-9]+ of 64 bytes came back within 300 ms'
+    # Whichever call meets the pulled plug first fails: the write (the pty
+    # is gone) or the read that waits for the echo (then the line query).
+    expect_line gone out '^  dialog: (Write Error \| Write 64 bytes|GetCommError32 Error \|   GetCommError error = 0x[0-9a-f]+:[0-9]+; ID=3:[0-9]+\\n)$'
+    expect_line gone out '^loopback FAILED at (WriteComm32: the write failed: error [0-9]+|ReadComm32: only [0-9]+ of 64 bytes came back within 300 ms)'
     expect_line gone out '^  CloseComm32 .*= 1 +closed$'
 }
 
