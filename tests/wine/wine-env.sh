@@ -100,6 +100,69 @@ wine_env_loopback() {
     echo $! >"$WINE_PORTS/loopback.pid"
 }
 
+# Cable control, so that a test program can make a far end vanish and come
+# back: it writes a line "cut NAME SERIAL" or "mend NAME SERIAL" (NAME is
+# cable-a or cable-b) into the FIFO "$WINE_PORTS/control" (Z:\... from
+# Windows), then waits until "$WINE_PORTS/control.done" holds "SERIAL ok"
+# (or "SERIAL failed"). A cut ends the cable's socat, as a peer that goes
+# away would, and removes its links: a stale link would name whatever pty
+# gets that number next. A mend starts the cable again under the same links.
+wine_env_process_gone() {
+    [ ! -d "/proc/$1" ] || grep -q '^[0-9]* (.*) Z' "/proc/$1/stat" 2>/dev/null
+}
+
+wine_env_control_serve() {
+    local fifo="$WINE_PORTS/control" verb name serial result pid i
+    local restarted=()
+    # Runs under the callers' set -e: a failed kill must not end the loop.
+    trap 'for pid in "${restarted[@]}"; do kill "$pid" 2>/dev/null || true; done; exit 0' TERM INT
+    exec 3<>"$fifo"
+    while read -r verb name serial <&3; do
+        result=failed
+        case "$name" in cable-a|cable-b) ;; *) verb=unknown ;; esac
+        case "$verb" in
+            cut)
+                pid=$(cat "$WINE_PORTS/$name.pid" 2>/dev/null || true)
+                if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+                for i in $(seq 1 100); do
+                    { [ -z "$pid" ] || wine_env_process_gone "$pid"; } && break
+                    sleep 0.02
+                done
+                rm -f "$WINE_PORTS/$name.1" "$WINE_PORTS/$name.2"
+                # A cable this loop started is its child: reap it, and never
+                # signal that pid again, it may be reused.
+                if [ -n "$pid" ] && [[ " ${restarted[*]} " == *" $pid "* ]]; then
+                    wait "$pid" 2>/dev/null || true
+                    local kept=() other
+                    for other in "${restarted[@]}"; do [ "$other" = "$pid" ] || kept+=("$other"); done
+                    restarted=("${kept[@]}")
+                fi
+                { [ -z "$pid" ] || wine_env_process_gone "$pid"; } && result=ok
+                ;;
+            mend)
+                pid=$(cat "$WINE_PORTS/$name.pid" 2>/dev/null || true)
+                if [ -n "$pid" ] && ! wine_env_process_gone "$pid" && [ -e "$WINE_PORTS/$name.1" ]; then
+                    result=ok
+                else
+                    wine_env_cable "$name"
+                    restarted+=("$!")
+                    wine_env_wait_links "$WINE_PORTS/$name.1" "$WINE_PORTS/$name.2" && result=ok
+                fi
+                ;;
+        esac
+        printf '%s %s\n' "$serial" "$result" >"$WINE_PORTS/control.done.tmp"
+        mv -f "$WINE_PORTS/control.done.tmp" "$WINE_PORTS/control.done"
+    done
+}
+
+# wine_env_control: serves the cable control FIFO until wine_env_down.
+wine_env_control() {
+    rm -f "$WINE_PORTS/control" "$WINE_PORTS/control.done"
+    mkfifo "$WINE_PORTS/control"
+    wine_env_control_serve </dev/null >/dev/null 2>&1 &
+    WINE_ENV_PIDS+=($!)
+}
+
 wine_env_wait_links() {
     local i link
     for i in $(seq 1 100); do
@@ -132,6 +195,7 @@ wine_env_up() {
     wine_env_cable cable-a
     wine_env_cable cable-b
     wine_env_loopback
+    wine_env_control
     wine_env_wait_links "$WINE_PORTS/cable-a.1" "$WINE_PORTS/cable-a.2" "$WINE_PORTS/cable-b.1" \
         "$WINE_PORTS/cable-b.2" "$WINE_PORTS/loopback"
 }

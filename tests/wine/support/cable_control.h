@@ -1,0 +1,22 @@
+// Cuts and mends the virtual null-modem cables from inside the test
+// program, through the control FIFO that the Wine environment serves
+// (wine-env.sh): a cut ends the cable's process, as a peer that goes away
+// would, and a mend brings the cable back under the same port numbers.
+#ifndef SEVRINPORT_WINE_SUPPORT_CABLE_CONTROL_H
+#define SEVRINPORT_WINE_SUPPORT_CABLE_CONTROL_H
+
+#include <string>
+
+// Cables by the names the environment gives them.
+const char kCableA[] = "cable-a"; // COM1 <-> COM2
+const char kCableB[] = "cable-b"; // COM10 <-> COM11
+
+// Whether the environment serves the control FIFO; why not in *reason.
+bool CableControlAvailable(std::string *reason);
+
+// Each returns once the environment reports the change done, or false
+// after a few seconds without an answer.
+bool CutCable(const char *cable);
+bool MendCable(const char *cable);
+
+#endif
