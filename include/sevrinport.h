@@ -77,8 +77,14 @@ int32_t SEVRINPORT_CALL GetCommError32(CommErrorParams *params);
 /* The records are a binary interface: pin every offset and size. */
 #if defined(__cplusplus)
 #define SEVRINPORT_ASSERT(cond, msg) static_assert(cond, msg)
-#else
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #define SEVRINPORT_ASSERT(cond, msg) _Static_assert(cond, msg)
+#else
+/* Older C compilers: a negative array size stops the build instead. */
+#define SEVRINPORT_ASSERT_JOIN2(a, b) a##b
+#define SEVRINPORT_ASSERT_JOIN(a, b) SEVRINPORT_ASSERT_JOIN2(a, b)
+#define SEVRINPORT_ASSERT(cond, msg) \
+    typedef char SEVRINPORT_ASSERT_JOIN(sevrinport_layout_check_, __LINE__)[(cond) ? 1 : -1]
 #endif
 
 SEVRINPORT_ASSERT(sizeof(OpenCommParams) == 16, "OpenCommParams size");
