@@ -35,6 +35,7 @@ extern "C" int32_t SEVRINPORT_CALL SetCommState32(CommStateParams *params) {
 
     DeviceSettings current;
     memset(&current, 0, sizeof current);
+    current.length = kDeviceSettingsLength; // as the platform asks of a record it fills
     // Without the port's own settings there is nothing safe to apply.
     if (DeviceReadSettings(ctx.handle, &current) == 0) return 0;
 
