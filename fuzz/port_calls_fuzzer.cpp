@@ -351,15 +351,23 @@ void StepStage(InputReader &in) {
     free(source);
 }
 
-void StepWrite(InputReader &in) {
+// A transfer record with every slot from the input, and how many bytes of
+// its count the staging buffers can take (none for a negative count).
+CommIoParams *NewIoRecord(InputReader &in, uint32_t *staged) {
     CommIoParams *p = NewRecord<CommIoParams>();
     p->handle = PickHandle(in);
     p->reserved1 = in.Signed();
     p->count = in.SlotValue();
     p->transferred = in.Signed();
     p->error = in.Signed();
+    *staged = p->count < 0 ? 0 : (p->count > 1024 ? 1024u : static_cast<uint32_t>(p->count));
+    return p;
+}
+
+void StepWrite(InputReader &in) {
+    uint32_t staged = 0;
+    CommIoParams *p = NewIoRecord(in, &staged);
     const CommIoParams before = *p;
-    const uint32_t staged = before.count < 0 ? 0 : (before.count > 1024 ? 1024u : static_cast<uint32_t>(before.count));
     const FakeOutcome write = DecodeOutcome(in, staged);
     FakeDeviceSetDefault(kFakeWrite, write);
 
@@ -397,14 +405,9 @@ void StepWrite(InputReader &in) {
 }
 
 void StepRead(InputReader &in) {
-    CommIoParams *p = NewRecord<CommIoParams>();
-    p->handle = PickHandle(in);
-    p->reserved1 = in.Signed();
-    p->count = in.SlotValue();
-    p->transferred = in.Signed();
-    p->error = in.Signed();
+    uint32_t staged = 0;
+    CommIoParams *p = NewIoRecord(in, &staged);
     const CommIoParams before = *p;
-    const uint32_t staged = before.count < 0 ? 0 : (before.count > 1024 ? 1024u : static_cast<uint32_t>(before.count));
     const FakeOutcome read = DecodeOutcome(in, staged);
     FakeDeviceSetDefault(kFakeRead, read);
     // More waiting than any read may take, at times, to catch an overrun.
