@@ -1,13 +1,9 @@
 // Inputs a caller should never pass, and some it may: extreme port numbers,
 // counts, handles, parity values and null addresses. Each must give its
 // clear result, touch only what its call owns, and never crash.
-#include <gtest/gtest.h>
+#include "support/port_test.h"
 
-#include "sevrinport.h"
-#include "device/fake_serial_device.h"
-#include "diag/dialog_recorder.h"
 #include "diag/log_entry.h"
-#include "frame/port_context.h"
 
 #include <limits.h>
 #include <stdio.h>
@@ -26,44 +22,15 @@ const uint32_t kErrorInvalidHandle = 6;
 const int32_t kErrorInvalidParameter = 87;
 const int32_t kUnset = 0x5EA5EA5E; // a slot value no call would write
 
-// Each test runs in a scratch directory of its own, since the log goes to
-// the current one, and starts from a freshly loaded library.
-class BadInput : public ::testing::Test {
+// Each test runs in a scratch directory of its own (the log goes to the
+// current one) and starts from a freshly loaded library; cases in a loop
+// start afresh with FreshLoad.
+class BadInput : public PortTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(nullptr, getcwd(previous_, sizeof previous_));
-        const char *tmp = getenv("TMPDIR");
-        snprintf(scratch_, sizeof scratch_, "%s/sevrinport-bad-input.XXXXXX", tmp && *tmp ? tmp : "/tmp");
-        ASSERT_NE(nullptr, mkdtemp(scratch_));
-        ASSERT_EQ(0, chdir(scratch_));
-        FreshLoad();
-    }
-
-    void TearDown() override {
-        unlink(kLogFileName);
-        EXPECT_EQ(0, chdir(previous_));
-        rmdir(scratch_);
-    }
-
     static void FreshLoad() {
-        ResetPortContext();
-        FakeDeviceReset();
-        DialogRecorderReset();
+        ResetLibraryState();
         unlink(kLogFileName);
     }
-
-    static std::string Log() {
-        std::string text;
-        FILE *f = fopen(kLogFileName, "rb");
-        if (f == nullptr) return text;
-        char chunk[512];
-        size_t n;
-        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-        fclose(f);
-        return text;
-    }
-
-    static bool LogExists() { return access(kLogFileName, F_OK) == 0; }
 
     static int32_t Open(int32_t port) {
         OpenCommParams p = {port, kUnset, kUnset, kUnset};
@@ -75,10 +42,6 @@ protected:
         EXPECT_STREQ(body, g_dialogRecorder.dialogs[0].body);
         EXPECT_EQ(title, g_dialogRecorder.dialogs[0].title);
     }
-
-private:
-    char previous_[4096];
-    char scratch_[4096];
 };
 
 // Port numbers are formatted as they stand into the device namespace; the
@@ -119,7 +82,7 @@ TEST_F(BadInput, PortNumbersReachTheDeviceAsTheyStand) {
             CommStateParams s = {9600, 0, 8, 1, kUnset};
             SetCommState32(&s);
             EXPECT_STREQ(row.mode, g_fakeDevice.parsedMode);
-            EXPECT_FALSE(LogExists());
+            EXPECT_FALSE(LogFileExists());
         }
     }
 }
@@ -163,7 +126,7 @@ TEST_F(BadInput, WriteCountsAreBoundedOrRefused) {
         if (row.asked < 0) {
             EXPECT_EQ(0, FakeDeviceCalls(kFakeWrite));
             ExpectOneDialog("Write Error", "Write " + std::to_string(row.count) + " bytes");
-            EXPECT_EQ("  WriteFile error = 0x57:87\r\n", Log());
+            EXPECT_EQ("  WriteFile error = 0x57:87\r\n", ReadLogFile());
             EXPECT_EQ(1, g_portContext.writeFailures);
         } else {
             ASSERT_EQ(1, FakeDeviceCalls(kFakeWrite));
@@ -171,7 +134,7 @@ TEST_F(BadInput, WriteCountsAreBoundedOrRefused) {
             EXPECT_EQ(100, g_fakeDevice.calls[1].handle);
             EXPECT_EQ(0, memcmp(pattern, g_fakeDevice.written, static_cast<size_t>(row.asked)));
             EXPECT_EQ(0, g_dialogRecorder.count);
-            EXPECT_FALSE(LogExists());
+            EXPECT_FALSE(LogFileExists());
             EXPECT_EQ(0, g_portContext.writeFailures);
         }
     }
@@ -219,7 +182,7 @@ TEST_F(BadInput, ReadCountsAreBoundedOrRefused) {
             EXPECT_EQ(static_cast<uint32_t>(row.asked), g_fakeDevice.calls[2].count);
             EXPECT_EQ(0, g_dialogRecorder.count);
         }
-        EXPECT_FALSE(LogExists()); // read failures are never logged
+        EXPECT_FALSE(LogFileExists()); // read failures are never logged
     }
 }
 
@@ -270,7 +233,7 @@ TEST_F(BadInput, CloseTakesAnyHandleAndAlwaysForgetsThePort) {
             EXPECT_EQ(0, result);
             ExpectOneDialog("Close Error", "Close COM" + std::to_string(handle));
         }
-        EXPECT_FALSE(LogExists());
+        EXPECT_FALSE(LogFileExists());
     }
 }
 
@@ -295,7 +258,7 @@ TEST_F(BadInput, ReadUsesTheGivenHandleAndReportsItsRefusal) {
         EXPECT_EQ(kUnset, p.reserved1);
         ExpectOneDialog("Read Error", "Read 5 bytes");
         EXPECT_EQ(own, g_portContext.handle); // a read leaves the context's port alone
-        EXPECT_FALSE(LogExists());
+        EXPECT_FALSE(LogFileExists());
     }
 }
 
@@ -333,7 +296,7 @@ TEST_F(BadInput, ParityOfAnyValueNormalisesToACode) {
                           << g_fakeDevice.parsedMode << "\", status " << p.status;
     }
     EXPECT_EQ(0, wrong) << "values normalised wrongly";
-    EXPECT_FALSE(LogExists());
+    EXPECT_FALSE(LogFileExists());
 }
 
 // A null address: the call's failure value, and nothing read, written,
@@ -372,7 +335,7 @@ TEST_F(BadInput, NullAddressesTouchNothing) {
         EXPECT_EQ(0, memcmp(&before, &g_portContext, sizeof before));
         EXPECT_EQ(callsBefore, g_fakeDevice.callCount);
         EXPECT_EQ(0, g_dialogRecorder.count);
-        EXPECT_FALSE(LogExists());
+        EXPECT_FALSE(LogFileExists());
     }
 }
 

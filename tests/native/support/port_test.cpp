@@ -1,5 +1,7 @@
 #include "port_test.h"
 
+#include "diag/log_entry.h"
+
 #include <ftw.h>
 #include <limits.h>
 #include <stdio.h>
@@ -17,14 +19,14 @@ void ResetLibraryState() {
 }
 
 std::string ReadLogFile() {
-    std::ifstream in("Sevrinport.txt", std::ios::binary);
+    std::ifstream in(kLogFileName, std::ios::binary);
     if (!in) return std::string();
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool LogFileExists() {
     struct stat st;
-    return stat("Sevrinport.txt", &st) == 0;
+    return stat(kLogFileName, &st) == 0;
 }
 
 FakeOutcome FakeOpenRefused(uint32_t code) { return FakeOutcome{kNoDevice, code, 0, 0}; }
