@@ -14,10 +14,6 @@ namespace {
 
 class DataTransfer : public PortTest {
 protected:
-    static void OpenPort(int32_t n) {
-        OpenCommParams p = {n, 0, 0, 0};
-        ASSERT_LT(0, OpenComm32(&p));
-    }
     static int32_t Write(int32_t count, CommIoParams *out = nullptr) {
         CommIoParams p = {kSentinel, kSentinel, count, kSentinel, kSentinel};
         const int32_t result = WriteComm32(&p);

@@ -8,13 +8,7 @@
 
 namespace {
 
-class LineErrors : public PortTest {
-protected:
-    static void OpenPort(int32_t n) {
-        OpenCommParams p = {n, 0, 0, 0};
-        ASSERT_LT(0, OpenComm32(&p));
-    }
-};
+typedef PortTest LineErrors;
 
 const uint32_t kFrameError = 0x0008;   // CE_FRAME
 const uint32_t kOverrunError = 0x0002; // CE_OVERRUN

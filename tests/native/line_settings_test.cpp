@@ -16,10 +16,6 @@ protected:
         CommStateParams p = {baud, parity, dataBits, stopBits, kSentinel};
         return SetCommState32(&p);
     }
-    static void OpenPort(int32_t n) {
-        OpenCommParams p = {n, 0, 0, 0};
-        ASSERT_LT(0, OpenComm32(&p));
-    }
 };
 
 struct ParityCase {

@@ -36,6 +36,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Opens port n through the library; the double hands out a handle.
+    static void OpenPort(int32_t n) {
+        OpenCommParams p = {n, 0, 0, 0};
+        ASSERT_LT(0, OpenComm32(&p));
+    }
+
     // Where the test runs; removed with everything in it afterwards.
     const std::string &scratchDir() const { return scratchDir_; }
 
