@@ -6,8 +6,8 @@ enum FarMode { kIdle, kDrain, kFeed };
 
 HANDLE g_far = INVALID_HANDLE_VALUE;
 HANDLE g_thread = NULL;
-HANDLE g_wake = NULL;     // a new mode or feed request
-HANDLE g_fed = NULL;      // the requested feed is written
+HANDLE g_wake = NULL; // a new mode or feed request
+HANDLE g_fed = NULL;  // the requested feed is written
 volatile LONG g_mode = kIdle;
 volatile LONG g_stop = 0;
 volatile LONG g_feedFailed = 0;
@@ -52,9 +52,7 @@ DWORD WINAPI Serve(LPVOID) {
                 WaitForSingleObject(g_wake, 50);
             }
             break;
-        default:
-            WaitForSingleObject(g_wake, 50);
-            break;
+        default: WaitForSingleObject(g_wake, 50); break;
         }
     }
     return 0;

@@ -7,7 +7,7 @@
 #include <vector>
 
 class Samples {
-  public:
+public:
     explicit Samples(size_t capacity) { values_.reserve(capacity); }
     void Add(double value) { values_.push_back(value); }
     size_t Size() const { return values_.size(); }
@@ -22,7 +22,7 @@ class Samples {
         return (lower + upper) / 2;
     }
 
-  private:
+private:
     std::vector<double> values_;
 };
 

@@ -27,9 +27,9 @@ namespace {
 struct Options {
     int port = 1;
     int farPort = 2;
-    int calls = 2000;                 // timed calls a side, per size
+    int calls = 2000;                  // timed calls a side, per size
     unsigned long streamBytes = 65536; // bytes of one fed stream
-    int streams = 32;                 // fed streams a side
+    int streams = 32;                  // fed streams a side
     bool tsv = false;
     const char *dll = "Sevrinport.dll";
 };
@@ -137,8 +137,7 @@ double ReadStream(bool library, unsigned long total) {
         if (n == 0) continue;
         idle = 0;
         // The first bytes of every piece, as the caller sees them.
-        const unsigned char *seen =
-            library ? reinterpret_cast<const unsigned char *>(g_destination) : g_rawBuffer;
+        const unsigned char *seen = library ? reinterpret_cast<const unsigned char *>(g_destination) : g_rawBuffer;
         for (int k = 0; k < 3 && k < n; ++k)
             if (seen[k] != StreamByte(received + static_cast<unsigned long>(k))) return -1;
         received += static_cast<unsigned long>(n);

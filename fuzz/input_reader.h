@@ -37,10 +37,10 @@ public:
     // One byte picks a value that sits on an edge of some slot's range;
     // the selector 0xFF reads four raw bytes instead.
     int32_t SlotValue() {
-        static const int32_t kEdges[] = {0, 1, 2, 3, 4, 5, -1, -2, 7, 9, 10, 255, 256,
-                                         1023, 1024, 1025, 2048, 'E', 'e', 'N', 'o', 'M', 's',
-                                         0x100 + 'E', INT_MAX, INT_MIN, INT_MIN + 1, 0x7FFF0000,
-                                         'n', 'O', 'm', 'S'};
+        static const int32_t kEdges[] = {0,       1,       2,           3,          4,   5,    -1,   -2,
+                                         7,       9,       10,          255,        256, 1023, 1024, 1025,
+                                         2048,    'E',     'e',         'N',        'o', 'M',  's',  0x100 + 'E',
+                                         INT_MAX, INT_MIN, INT_MIN + 1, 0x7FFF0000, 'n', 'O',  'm',  'S'};
         const uint8_t pick = Byte();
         if (pick == 0xFF || pick >= sizeof kEdges / sizeof kEdges[0]) return Signed();
         return kEdges[pick];

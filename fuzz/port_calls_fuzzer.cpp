@@ -39,10 +39,10 @@ struct Model {
     unsigned char readBuffer[kStagingBufferSize];
     unsigned char writeBuffer[kStagingBufferSize];
     int32_t writeFailures;
-    std::string log; // the file's bytes: every line feed as CR LF
+    std::string log;   // the file's bytes: every line feed as CR LF
     size_t logChecked; // bytes of the log already compared
     int writeDialogs;
-    int lastOpened;  // last handle the device gave, for close/read steps
+    int lastOpened; // last handle the device gave, for close/read steps
 };
 
 Model g_model;
@@ -149,10 +149,23 @@ void CheckState() {
 FakeOutcome DecodeOutcome(InputReader &in, uint32_t asked, int32_t success = 1, int32_t failure = 0) {
     FakeOutcome o;
     switch (in.Byte() % 5) {
-    case 0: o = FakeSucceed(); o.result = success; break;
-    case 1: o = FakeFail(in.Unsigned()); o.result = failure; break;
-    case 2: o = FakeSucceedWithError(in.Unsigned()); o.result = success; break;
-    case 3: o = FakePartial(0); o.result = success; o.count = static_cast<int32_t>(in.Unsigned() % (asked + 1)); break;
+    case 0:
+        o = FakeSucceed();
+        o.result = success;
+        break;
+    case 1:
+        o = FakeFail(in.Unsigned());
+        o.result = failure;
+        break;
+    case 2:
+        o = FakeSucceedWithError(in.Unsigned());
+        o.result = success;
+        break;
+    case 3:
+        o = FakePartial(0);
+        o.result = success;
+        o.count = static_cast<int32_t>(in.Unsigned() % (asked + 1));
+        break;
     default:
         o.result = in.SlotValue();
         o.lastError = in.Unsigned();
@@ -224,8 +237,7 @@ void StepOpen(InputReader &in) {
     const int32_t result = OpenComm32(p);
     FUZZ_CHECK(result == expected, "OpenComm32 result");
     FUZZ_CHECK(memcmp(p, &after, sizeof after) == 0, "OpenComm32 record slots");
-    if (opens)
-        FUZZ_CHECK(Format("\\\\.\\COM%d", before.portNumber) == g_fakeDevice.openedName, "device name");
+    if (opens) FUZZ_CHECK(Format("\\\\.\\COM%d", before.portNumber) == g_fakeDevice.openedName, "device name");
     ExpectCalls(calls, n);
     ExpectDialog(dialog);
     free(p);
@@ -254,11 +266,16 @@ void StepClose(InputReader &in) {
 int32_t ExpectedParity(uint32_t value) {
     if (value <= 4) return static_cast<int32_t>(value);
     switch (value) {
-    case 'N': case 'n': return 0;
-    case 'O': case 'o': return 1;
-    case 'E': case 'e': return 2;
-    case 'M': case 'm': return 3;
-    case 'S': case 's': return 4;
+    case 'N':
+    case 'n': return 0;
+    case 'O':
+    case 'o': return 1;
+    case 'E':
+    case 'e': return 2;
+    case 'M':
+    case 'm': return 3;
+    case 'S':
+    case 's': return 4;
     default: return 0;
     }
 }
@@ -287,8 +304,8 @@ void StepSettings(InputReader &in) {
     CommStateParams after = before;
     after.status = 0;
     after.parity = ExpectedParity(static_cast<uint32_t>(before.parity));
-    const std::string mode = Format("COM%d: baud=%d parity=%c data=%d stop=%d", g_model.portNumber,
-                                    before.baudRate, "noems"[after.parity], before.dataBits, before.stopBits);
+    const std::string mode = Format("COM%d: baud=%d parity=%c data=%d stop=%d", g_model.portNumber, before.baudRate,
+                                    "noems"[after.parity], before.dataBits, before.stopBits);
 
     FakeCall calls[3];
     int n = 0;
@@ -297,8 +314,8 @@ void StepSettings(InputReader &in) {
     bool applies = false;
     DeviceSettings toApply = portBefore;
     if (parse.lastError != 0) {
-        g_model.log += AsFileText(Format("  SetCommState32 Bad! error = 0x%0x:%d\n", parse.lastError,
-                                         static_cast<int32_t>(parse.lastError)));
+        g_model.log += AsFileText(
+            Format("  SetCommState32 Bad! error = 0x%0x:%d\n", parse.lastError, static_cast<int32_t>(parse.lastError)));
     } else {
         calls[n++] = FakeCall{kFakeReadSettings, g_model.handle, 0};
         if (read.result != 0) {
@@ -457,7 +474,8 @@ void StepFetch(InputReader &in) {
     unsigned char *destination = static_cast<unsigned char *>(malloc(SEVRINPORT_READBUFF_SIZE));
     in.Bytes(destination, SEVRINPORT_READBUFF_SIZE);
     unsigned char expected[SEVRINPORT_READBUFF_SIZE] = {0, 0, 0};
-    for (int i = 0; i < SEVRINPORT_READBUFF_SIZE && g_model.readBuffer[i] != 0; ++i) expected[i] = g_model.readBuffer[i];
+    for (int i = 0; i < SEVRINPORT_READBUFF_SIZE && g_model.readBuffer[i] != 0; ++i)
+        expected[i] = g_model.readBuffer[i];
 
     BeginStep();
     FUZZ_CHECK(ReadBuff32(reinterpret_cast<char *>(destination)) == 0, "ReadBuff32 result");
@@ -510,12 +528,21 @@ void StepNull(InputReader &in) {
     BeginStep();
     int32_t result = 0, expected = 0;
     switch (in.Byte() % 8) {
-    case 0: result = OpenComm32(NULL); expected = -1; break;
+    case 0:
+        result = OpenComm32(NULL);
+        expected = -1;
+        break;
     case 1: result = CloseComm32(NULL); break;
     case 2: result = SetCommState32(NULL); break;
     case 3: result = WriteBuff32(NULL); break;
-    case 4: result = WriteComm32(NULL); expected = -1; break;
-    case 5: result = ReadComm32(NULL); expected = -1; break;
+    case 4:
+        result = WriteComm32(NULL);
+        expected = -1;
+        break;
+    case 5:
+        result = ReadComm32(NULL);
+        expected = -1;
+        break;
     case 6: result = ReadBuff32(NULL); break;
     default: result = GetCommError32(NULL); break;
     }

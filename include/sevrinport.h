@@ -62,7 +62,7 @@ typedef struct CommErrorParams {
 } CommErrorParams;
 
 /* Size of the two staging buffers and of the ReadBuff32 destination. */
-#define SEVRINPORT_BUFFER_SIZE 1024
+#define SEVRINPORT_BUFFER_SIZE   1024
 #define SEVRINPORT_READBUFF_SIZE 3
 
 int32_t SEVRINPORT_CALL OpenComm32(OpenCommParams *params);
@@ -82,8 +82,8 @@ int32_t SEVRINPORT_CALL GetCommError32(CommErrorParams *params);
 #else
 /* Older C compilers: a negative array size stops the build instead. */
 #define SEVRINPORT_ASSERT_JOIN2(a, b) a##b
-#define SEVRINPORT_ASSERT_JOIN(a, b) SEVRINPORT_ASSERT_JOIN2(a, b)
-#define SEVRINPORT_ASSERT(cond, msg) \
+#define SEVRINPORT_ASSERT_JOIN(a, b)  SEVRINPORT_ASSERT_JOIN2(a, b)
+#define SEVRINPORT_ASSERT(cond, msg)                                                                                   \
     typedef char SEVRINPORT_ASSERT_JOIN(sevrinport_layout_check_, __LINE__)[(cond) ? 1 : -1]
 #endif
 

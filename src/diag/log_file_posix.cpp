@@ -6,9 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int LogFileOpen(const char *name) {
-    return open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-}
+int LogFileOpen(const char *name) { return open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR); }
 
 static void WriteAll(int fd, const char *bytes, size_t length) {
     while (length > 0) {

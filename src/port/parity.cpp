@@ -5,10 +5,14 @@ static const char kParityLetters[] = "noems";
 int32_t NormaliseParity(uint32_t value) {
     if (value <= 4) return static_cast<int32_t>(value);
     switch (value) {
-    case 'O': case 'o': return 1;
-    case 'E': case 'e': return 2;
-    case 'M': case 'm': return 3;
-    case 'S': case 's': return 4;
+    case 'O':
+    case 'o': return 1;
+    case 'E':
+    case 'e': return 2;
+    case 'M':
+    case 'm': return 3;
+    case 'S':
+    case 's': return 4;
     default: return 0; // N, n and everything unknown
     }
 }

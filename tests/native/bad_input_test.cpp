@@ -97,12 +97,9 @@ struct CountRow {
 // Counts beyond the staging buffer are cut to it; negative ones never
 // reach the device and fail as an invalid parameter.
 const CountRow kCountRows[] = {
-    {-1, -1, -1, kErrorInvalidParameter},
-    {0, 0, 0, kUnset},
-    {1024, 1024, 1024, kUnset},
-    {1025, 1024, 1024, kUnset},
-    {INT_MAX, 1024, 1024, kUnset},
-    {INT_MIN, -1, -1, kErrorInvalidParameter},
+    {-1, -1, -1, kErrorInvalidParameter}, {0, 0, 0, kUnset},
+    {1024, 1024, 1024, kUnset},           {1025, 1024, 1024, kUnset},
+    {INT_MAX, 1024, 1024, kUnset},        {INT_MIN, -1, -1, kErrorInvalidParameter},
 };
 
 TEST_F(BadInput, WriteCountsAreBoundedOrRefused) {
@@ -268,8 +265,8 @@ int32_t ExpectedParityCode(uint32_t value) {
     static const struct {
         uint32_t value;
         int32_t code;
-    } kKnown[] = {{0, 0},   {1, 1},   {2, 2},   {3, 3},   {4, 4},   {'N', 0}, {'n', 0}, {'O', 1}, {'o', 1},
-                  {'E', 2}, {'e', 2}, {'M', 3}, {'m', 3}, {'S', 4}, {'s', 4}};
+    } kKnown[] = {{0, 0},   {1, 1},   {2, 2},   {3, 3},   {4, 4},   {'N', 0}, {'n', 0}, {'O', 1},
+                  {'o', 1}, {'E', 2}, {'e', 2}, {'M', 3}, {'m', 3}, {'S', 4}, {'s', 4}};
     for (const auto &k : kKnown)
         if (k.value == value) return k.code;
     return 0;
@@ -289,8 +286,8 @@ TEST_F(BadInput, ParityOfAnyValueNormalisesToACode) {
         CommStateParams p = {9600, slot, 8, 1, kUnset};
         EXPECT_NE(0, SetCommState32(&p));
         const std::string mode = std::string("COM-1: baud=9600 parity=") + "noems"[code] + " data=8 stop=1";
-        const bool right = p.parity == code && mode == g_fakeDevice.parsedMode && p.status == 0 &&
-                           p.baudRate == 9600 && p.dataBits == 8 && p.stopBits == 1;
+        const bool right = p.parity == code && mode == g_fakeDevice.parsedMode && p.status == 0 && p.baudRate == 9600 &&
+                           p.dataBits == 8 && p.stopBits == 1;
         if (!right && ++wrong <= 10)
             ADD_FAILURE() << "parity 0x" << std::hex << value << ": slot " << std::dec << p.parity << ", mode \""
                           << g_fakeDevice.parsedMode << "\", status " << p.status;

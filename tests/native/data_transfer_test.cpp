@@ -101,8 +101,8 @@ struct CountCase {
     int32_t result;
 };
 const CountCase kCountCases[] = {
-    {-1, -1, -1}, {INT_MIN, -1, -1}, {0, 0, 0}, {1, 1, 1},
-    {1024, 1024, 1024}, {1025, 1024, 1024}, {INT_MAX, 1024, 1024},
+    {-1, -1, -1},       {INT_MIN, -1, -1},     {0, 0, 0}, {1, 1, 1}, {1024, 1024, 1024},
+    {1025, 1024, 1024}, {INT_MAX, 1024, 1024},
 };
 
 TEST_F(DataTransfer, WriteCountBounds) {

@@ -43,18 +43,17 @@ TEST_P(ParityNormalisation, WritesTheCodeBackAndPutsItsLetterInTheModeString) {
     EXPECT_EQ(expected, g_fakeDevice.parsedMode);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryCodeAndLetter, ParityNormalisation,
-    ::testing::Values(ParityCase{0, 0, 'n'}, ParityCase{1, 1, 'o'}, ParityCase{2, 2, 'e'}, ParityCase{3, 3, 'm'},
-                      ParityCase{4, 4, 's'}, ParityCase{'N', 0, 'n'}, ParityCase{'n', 0, 'n'},
-                      ParityCase{'O', 1, 'o'}, ParityCase{'o', 1, 'o'}, ParityCase{'E', 2, 'e'},
-                      ParityCase{'e', 2, 'e'}, ParityCase{'M', 3, 'm'}, ParityCase{'m', 3, 'm'},
-                      ParityCase{'S', 4, 's'}, ParityCase{'s', 4, 's'},
-                      // Unknown values, including the ones that only look like a code or a letter.
-                      ParityCase{5, 0, 'n'}, ParityCase{7, 0, 'n'}, ParityCase{'x', 0, 'n'},
-                      ParityCase{0xFFFFFFFFu, 0, 'n'}, ParityCase{0x80000002u, 0, 'n'},
-                      ParityCase{0x7FFFFFFFu, 0, 'n'}, ParityCase{0x145, 0, 'n'}, ParityCase{0x102, 0, 'n'},
-                      ParityCase{0x100, 0, 'n'}));
+INSTANTIATE_TEST_SUITE_P(EveryCodeAndLetter, ParityNormalisation,
+                         ::testing::Values(ParityCase{0, 0, 'n'}, ParityCase{1, 1, 'o'}, ParityCase{2, 2, 'e'},
+                                           ParityCase{3, 3, 'm'}, ParityCase{4, 4, 's'}, ParityCase{'N', 0, 'n'},
+                                           ParityCase{'n', 0, 'n'}, ParityCase{'O', 1, 'o'}, ParityCase{'o', 1, 'o'},
+                                           ParityCase{'E', 2, 'e'}, ParityCase{'e', 2, 'e'}, ParityCase{'M', 3, 'm'},
+                                           ParityCase{'m', 3, 'm'}, ParityCase{'S', 4, 's'}, ParityCase{'s', 4, 's'},
+                                           // Unknown values, including the ones that only look like a code or a letter.
+                                           ParityCase{5, 0, 'n'}, ParityCase{7, 0, 'n'}, ParityCase{'x', 0, 'n'},
+                                           ParityCase{0xFFFFFFFFu, 0, 'n'}, ParityCase{0x80000002u, 0, 'n'},
+                                           ParityCase{0x7FFFFFFFu, 0, 'n'}, ParityCase{0x145, 0, 'n'},
+                                           ParityCase{0x102, 0, 'n'}, ParityCase{0x100, 0, 'n'}));
 
 TEST_F(LineSettings, ModeStringTakesThePortNumberFromTheContext) {
     // Before any open.
@@ -141,7 +140,7 @@ TEST_F(LineSettings, FailedReadOrApplyReturnsZeroAndLogsNothing) {
 TEST_F(LineSettings, CopiesTheFourSettingsAndKeepsEverythingElse) {
     OpenPort(1);
     DeviceSettings &port = g_fakeDevice.port;
-    port.length = 12; // whatever the driver reported, the apply gets 28
+    port.length = 12;         // whatever the driver reported, the apply gets 28
     port.flags = 0x00003303u; // binary, parity check, XON/XOFF both ways, RTS handshake
     port.reserved = 0x1234;
     port.xonLimit = 100;

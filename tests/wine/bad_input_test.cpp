@@ -46,12 +46,21 @@ std::string WriteEntry(DWORD code) {
 
 int32_t ExpectedParityCode(uint32_t value) {
     switch (value) {
-    case 0: case 1: case 2: case 3: case 4: return static_cast<int32_t>(value);
-    case 'N': case 'n': return NOPARITY;
-    case 'O': case 'o': return ODDPARITY;
-    case 'E': case 'e': return EVENPARITY;
-    case 'M': case 'm': return MARKPARITY;
-    case 'S': case 's': return SPACEPARITY;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4: return static_cast<int32_t>(value);
+    case 'N':
+    case 'n': return NOPARITY;
+    case 'O':
+    case 'o': return ODDPARITY;
+    case 'E':
+    case 'e': return EVENPARITY;
+    case 'M':
+    case 'm': return MARKPARITY;
+    case 'S':
+    case 's': return SPACEPARITY;
     default: return NOPARITY;
     }
 }
@@ -172,7 +181,10 @@ TEST_F(BadInputTest, HandlesThatAreNoPort) {
         bool closes;
     };
     const Case cases[] = {
-        {"closed", closed, false}, {"zero", 0, false}, {"minus one", -1, pseudoCloses}, {"made up", madeUp, false},
+        {"closed", closed, false},
+        {"zero", 0, false},
+        {"minus one", -1, pseudoCloses},
+        {"made up", madeUp, false},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case &c = cases[i];

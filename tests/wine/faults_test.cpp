@@ -193,29 +193,34 @@ protected:
     std::vector<Outcome> RunCalls() {
         std::vector<Outcome> outcomes;
         CommStateParams state = {9600, 'e', 8, 1, kSentinel};
-        outcomes.push_back(Outcome{"SetCommState32 no port", dll().SetCommState32(&state),
+        outcomes.push_back(Outcome{"SetCommState32 no port",
+                                   dll().SetCommState32(&state),
                                    {state.baudRate, state.parity, state.dataBits, state.stopBits, state.status}});
         dll().WriteBuff32("12345");
         for (int i = 0; i < 4; ++i) {
             CommIoParams io = {0, kSentinel, 5, kSentinel, kSentinel};
-            outcomes.push_back(Outcome{"WriteComm32 no port", dll().WriteComm32(&io),
+            outcomes.push_back(Outcome{"WriteComm32 no port",
+                                       dll().WriteComm32(&io),
                                        {io.handle, io.reserved1, io.count, io.transferred, io.error}});
         }
         CommErrorParams line = {99, kSentinel, kSentinel, kSentinel};
-        outcomes.push_back(Outcome{"GetCommError32 no port", dll().GetCommError32(&line),
-                                   {line.id, line.inQueue, line.errors, line.ok, 0}});
+        outcomes.push_back(Outcome{
+            "GetCommError32 no port", dll().GetCommError32(&line), {line.id, line.inQueue, line.errors, line.ok, 0}});
 
         const int32_t handle = OpenThroughLibrary(kLoopbackPort);
         CommStateParams rejected = {9600, 0, 8, 3, kSentinel};
         outcomes.push_back(
-            Outcome{"SetCommState32 stop=3", dll().SetCommState32(&rejected),
+            Outcome{"SetCommState32 stop=3",
+                    dll().SetCommState32(&rejected),
                     {rejected.baudRate, rejected.parity, rejected.dataBits, rejected.stopBits, rejected.status}});
         CommIoParams write = {0, kSentinel, 5, kSentinel, kSentinel};
-        outcomes.push_back(Outcome{"WriteComm32 loopback", dll().WriteComm32(&write),
+        outcomes.push_back(Outcome{"WriteComm32 loopback",
+                                   dll().WriteComm32(&write),
                                    {write.handle, write.reserved1, write.count, write.transferred, write.error}});
         WaitForInputQueue(AsHandle(handle), 5, 2000);
         CommIoParams read = {handle, kSentinel, 5, kSentinel, kSentinel};
-        outcomes.push_back(Outcome{"ReadComm32 loopback", dll().ReadComm32(&read),
+        outcomes.push_back(Outcome{"ReadComm32 loopback",
+                                   dll().ReadComm32(&read),
                                    {0, read.reserved1, read.count, read.transferred, read.error}});
         char echoed[3];
         dll().ReadBuff32(echoed);

@@ -132,8 +132,8 @@ TEST_F(LineSettingsTest, ParityLettersMeanTheirCodesToThePlatform) {
         char letter;
     };
     const Case cases[] = {
-        {0, NOPARITY, 'n'},    {'o', ODDPARITY, 'o'}, {'E', EVENPARITY, 'e'}, {3, MARKPARITY, 'm'},
-        {'S', SPACEPARITY, 's'}, {-1, NOPARITY, 'n'},  {7, NOPARITY, 'n'},
+        {0, NOPARITY, 'n'},      {'o', ODDPARITY, 'o'}, {'E', EVENPARITY, 'e'}, {3, MARKPARITY, 'm'},
+        {'S', SPACEPARITY, 's'}, {-1, NOPARITY, 'n'},   {7, NOPARITY, 'n'},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case &c = cases[i];

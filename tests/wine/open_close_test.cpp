@@ -60,8 +60,8 @@ TEST_F(OpenCloseTest, PortNumbersNameDevicesOnly) {
         bool opens;
     };
     const Case cases[] = {
-        {1, "\\\\.\\COM1", true},    {3, "\\\\.\\COM3", true},     {10, "\\\\.\\COM10", true},
-        {11, "\\\\.\\COM11", true},  {5, "\\\\.\\COM5", false},    {0, "\\\\.\\COM0", false},
+        {1, "\\\\.\\COM1", true},    {3, "\\\\.\\COM3", true},      {10, "\\\\.\\COM10", true},
+        {11, "\\\\.\\COM11", true},  {5, "\\\\.\\COM5", false},     {0, "\\\\.\\COM0", false},
         {-1, "\\\\.\\COM-1", false}, {-42, "\\\\.\\COM-42", false},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {

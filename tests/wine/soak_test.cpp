@@ -30,7 +30,8 @@ size_t LengthOf(int cycle, int salt) { return 1 + (static_cast<size_t>(cycle) * 
 std::string Pattern(int cycle, size_t length, bool nonzero) {
     std::string bytes(length, '\0');
     for (size_t i = 0; i < length; ++i) {
-        const unsigned v = static_cast<unsigned>(cycle) * 7u + static_cast<unsigned>(i) * 13u + (static_cast<unsigned>(i) >> 8);
+        const unsigned v =
+            static_cast<unsigned>(cycle) * 7u + static_cast<unsigned>(i) * 13u + (static_cast<unsigned>(i) >> 8);
         bytes[i] = static_cast<char>(nonzero ? 1 + v % 255 : v % 256);
     }
     return bytes;

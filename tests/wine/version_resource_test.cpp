@@ -43,8 +43,8 @@ TEST_F(VersionResourceTest, FixedInfoIsVersion4006OfADll) {
 TEST_F(VersionResourceTest, OneStringTableInUsEnglishUnicode) {
     WORD *translation = NULL;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueA(data_.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void **>(&translation),
-                               &length));
+    ASSERT_TRUE(
+        VerQueryValueA(data_.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void **>(&translation), &length));
     ASSERT_EQ(length, 4u) << "exactly one language and code page";
     EXPECT_EQ(translation[0], 0x0409);
     EXPECT_EQ(translation[1], 1200);

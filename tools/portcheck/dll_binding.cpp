@@ -24,8 +24,8 @@ bool BindSevrinport(const std::string &path, SevrinportCalls *calls, std::string
     };
     FARPROC found[8] = {};
     const Wanted wanted[] = {
-        {"OpenComm32", &found[0]},  {"CloseComm32", &found[1]}, {"SetCommState32", &found[2]},
-        {"WriteBuff32", &found[3]}, {"WriteComm32", &found[4]}, {"ReadComm32", &found[5]},
+        {"OpenComm32", &found[0]},  {"CloseComm32", &found[1]},    {"SetCommState32", &found[2]},
+        {"WriteBuff32", &found[3]}, {"WriteComm32", &found[4]},    {"ReadComm32", &found[5]},
         {"ReadBuff32", &found[6]},  {"GetCommError32", &found[7]},
     };
     for (const Wanted &w : wanted) {

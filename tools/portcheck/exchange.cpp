@@ -38,8 +38,11 @@ std::string LineErrorWords(int32_t mask) {
     static const struct {
         int32_t bit;
         const char *name;
-    } kBits[] = {{CE_RXOVER, "input buffer overflow"}, {CE_OVERRUN, "overrun"}, {CE_RXPARITY, "parity"},
-                 {CE_FRAME, "framing"},               {CE_BREAK, "break"}};
+    } kBits[] = {{CE_RXOVER, "input buffer overflow"},
+                 {CE_OVERRUN, "overrun"},
+                 {CE_RXPARITY, "parity"},
+                 {CE_FRAME, "framing"},
+                 {CE_BREAK, "break"}};
     std::string words;
     for (const auto &b : kBits) {
         if (mask & b.bit) words += (words.empty() ? "" : ", ") + std::string(b.name);
@@ -330,9 +333,9 @@ void PortCheck::SendFromFarEnd(const std::string &pattern, RowLog &rows, StepRes
     const BOOL ok = WriteFile(farEnd_, pattern.data(), static_cast<DWORD>(pattern.size()), &written, NULL);
     const std::string farName = "far end " + PortName(options_.farPort);
     if (!ok || written != pattern.size()) {
-        const std::string why = ok ? "only " + std::to_string(written) + " of " + std::to_string(pattern.size()) +
-                                         " bytes went out"
-                                   : "WriteFile failed: " + ErrorCodeText(GetLastError());
+        const std::string why =
+            ok ? "only " + std::to_string(written) + " of " + std::to_string(pattern.size()) + " bytes went out"
+               : "WriteFile failed: " + ErrorCodeText(GetLastError());
         rows.Note("checker: " + farName + " " + why);
         result->outcome = Outcome::CallFailed;
         result->step = farName + " write";
@@ -458,8 +461,7 @@ int PortCheck::Run() {
         QueryPerformanceCounter(&start);
         for (int round = 0; round < options_.repeat; ++round) {
             const bool showAll = round == 0 || options_.verbose;
-            if (options_.repeat > 1 && showAll)
-                printf("exchange %d of %d:\n", round + 1, options_.repeat);
+            if (options_.repeat > 1 && showAll) printf("exchange %d of %d:\n", round + 1, options_.repeat);
             RowLog exchangeRows(showAll);
             const StepResult result = Exchange(round, exchangeRows);
             ++exchanges;
@@ -503,8 +505,8 @@ int PortCheck::Run() {
                                 BitsPerCharacter(options_.dataBits, options_.parity, options_.stopBits);
         printf("\nthroughput: %lld bytes as sent in %.2f s = %.0f bytes/s%s (the line carries %.0f bytes/s each way "
                "at %s); %d of %d exchange%s with errors\n",
-               verified, seconds, static_cast<double>(verified) / seconds, pair ? " both ways together" : "",
-               lineRate, line.c_str(), failedExchanges, exchanges, exchanges == 1 ? "" : "s");
+               verified, seconds, static_cast<double>(verified) / seconds, pair ? " both ways together" : "", lineRate,
+               line.c_str(), failedExchanges, exchanges, exchanges == 1 ? "" : "s");
     }
 
     printf("\n");

@@ -11,16 +11,13 @@ int main(int argc, char **argv) {
     CheckOptions options;
     std::string problem;
     switch (ParseCheckOptions(argc, argv, &options, &problem)) {
-    case ParseOutcome::Help:
-        PrintUsage(stdout, true);
-        return 0;
+    case ParseOutcome::Help: PrintUsage(stdout, true); return 0;
     case ParseOutcome::Invalid:
         // Nothing has been loaded or opened yet.
         fprintf(stderr, "portcheck: %s\n\n", problem.c_str());
         PrintUsage(stderr, false);
         return 2;
-    case ParseOutcome::Run:
-        break;
+    case ParseOutcome::Run: break;
     }
 
     SevrinportCalls calls;

@@ -41,12 +41,9 @@ struct NumberOption {
 };
 
 const NumberOption kNumberOptions[] = {
-    {"--baud", 1, 4000000, &CheckOptions::baud},
-    {"--data", 5, 8, &CheckOptions::dataBits},
-    {"--stop", 1, 2, &CheckOptions::stopBits},
-    {"--count", 1, kMaxCount, &CheckOptions::count},
-    {"--repeat", 1, 1000000, &CheckOptions::repeat},
-    {"--timeout", 1, 600000, &CheckOptions::timeoutMs},
+    {"--baud", 1, 4000000, &CheckOptions::baud},     {"--data", 5, 8, &CheckOptions::dataBits},
+    {"--stop", 1, 2, &CheckOptions::stopBits},       {"--count", 1, kMaxCount, &CheckOptions::count},
+    {"--repeat", 1, 1000000, &CheckOptions::repeat}, {"--timeout", 1, 600000, &CheckOptions::timeoutMs},
 };
 
 std::string RangeText(const NumberOption &option) {
@@ -62,11 +59,20 @@ ParseOutcome ParseCheckOptions(int argc, char **argv, CheckOptions *options, std
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h" || arg == "/?") return ParseOutcome::Help;
-        if (arg == "--dialogs") { options->leaveDialogs = true; continue; }
-        if (arg == "--verbose") { options->verbose = true; continue; }
+        if (arg == "--dialogs") {
+            options->leaveDialogs = true;
+            continue;
+        }
+        if (arg == "--verbose") {
+            options->verbose = true;
+            continue;
+        }
 
         if (arg.compare(0, 2, "--") != 0) {
-            if (positionals == 3) { *problem = "unexpected argument '" + arg + "'"; return ParseOutcome::Invalid; }
+            if (positionals == 3) {
+                *problem = "unexpected argument '" + arg + "'";
+                return ParseOutcome::Invalid;
+            }
             positional[positionals++] = arg;
             continue;
         }
@@ -88,7 +94,10 @@ ParseOutcome ParseCheckOptions(int argc, char **argv, CheckOptions *options, std
             return ParseOutcome::Invalid;
         }
         if (!hasValue) {
-            if (i + 1 >= argc) { *problem = name + " needs a value"; return ParseOutcome::Invalid; }
+            if (i + 1 >= argc) {
+                *problem = name + " needs a value";
+                return ParseOutcome::Invalid;
+            }
             value = argv[++i];
         }
 
@@ -103,15 +112,24 @@ ParseOutcome ParseCheckOptions(int argc, char **argv, CheckOptions *options, std
                 return ParseOutcome::Invalid;
             }
         } else {
-            if (value.empty()) { *problem = "--dll needs a path"; return ParseOutcome::Invalid; }
+            if (value.empty()) {
+                *problem = "--dll needs a path";
+                return ParseOutcome::Invalid;
+            }
             options->dllPath = value;
         }
     }
 
-    if (positionals == 0) { *problem = "no mode given: loopback N or pair N M"; return ParseOutcome::Invalid; }
+    if (positionals == 0) {
+        *problem = "no mode given: loopback N or pair N M";
+        return ParseOutcome::Invalid;
+    }
     const std::string &mode = positional[0];
     const int wanted = mode == "loopback" ? 2 : mode == "pair" ? 3 : 0;
-    if (wanted == 0) { *problem = "unknown mode '" + mode + "': use loopback N or pair N M"; return ParseOutcome::Invalid; }
+    if (wanted == 0) {
+        *problem = "unknown mode '" + mode + "': use loopback N or pair N M";
+        return ParseOutcome::Invalid;
+    }
     if (positionals != wanted) {
         *problem = wanted == 2 ? "loopback takes one port number" : "pair takes two port numbers";
         return ParseOutcome::Invalid;
@@ -126,7 +144,10 @@ ParseOutcome ParseCheckOptions(int argc, char **argv, CheckOptions *options, std
             *problem = "port '" + positional[2] + "' is not a number from 1 to 255";
             return ParseOutcome::Invalid;
         }
-        if (options->farPort == options->port) { *problem = "pair needs two different ports"; return ParseOutcome::Invalid; }
+        if (options->farPort == options->port) {
+            *problem = "pair needs two different ports";
+            return ParseOutcome::Invalid;
+        }
     }
     return ParseOutcome::Run;
 }

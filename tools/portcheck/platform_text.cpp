@@ -6,7 +6,8 @@
 
 std::string ErrorCodeText(uint32_t code) {
     char head[48];
-    snprintf(head, sizeof head, "error %lu (0x%lx)", static_cast<unsigned long>(code), static_cast<unsigned long>(code));
+    snprintf(head, sizeof head, "error %lu (0x%lx)", static_cast<unsigned long>(code),
+             static_cast<unsigned long>(code));
     char message[512] = "";
     const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, code,
                                         MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), message, sizeof message, NULL);

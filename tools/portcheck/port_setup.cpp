@@ -57,12 +57,11 @@ std::string DescribeLine(HANDLE port) {
     static const char kParity[] = "noems";
     char text[256];
     snprintf(text, sizeof text, "%lu baud, %u data bits, parity %c, %s stop bits; flow control:%s%s%s",
-             static_cast<unsigned long>(dcb.BaudRate), dcb.ByteSize,
-             dcb.Parity < 5 ? kParity[dcb.Parity] : '?', dcb.StopBits < 3 ? kStop[dcb.StopBits] : "?",
+             static_cast<unsigned long>(dcb.BaudRate), dcb.ByteSize, dcb.Parity < 5 ? kParity[dcb.Parity] : '?',
+             dcb.StopBits < 3 ? kStop[dcb.StopBits] : "?",
              dcb.fOutxCtsFlow || dcb.fRtsControl == RTS_CONTROL_HANDSHAKE ? " RTS/CTS" : "",
              dcb.fOutX || dcb.fInX ? " XON/XOFF" : "",
-             !dcb.fOutxCtsFlow && dcb.fRtsControl != RTS_CONTROL_HANDSHAKE && !dcb.fOutX && !dcb.fInX ? " none"
-                                                                                                      : "");
+             !dcb.fOutxCtsFlow && dcb.fRtsControl != RTS_CONTROL_HANDSHAKE && !dcb.fOutX && !dcb.fInX ? " none" : "");
     return text;
 }
 

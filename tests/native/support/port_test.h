@@ -50,7 +50,6 @@ private:
     std::string scratchDir_;
 };
 
-template <class Param>
-class PortTestWithParam : public PortTest, public ::testing::WithParamInterface<Param> {};
+template <class Param> class PortTestWithParam : public PortTest, public ::testing::WithParamInterface<Param> {};
 
 #endif

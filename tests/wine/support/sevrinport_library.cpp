@@ -1,7 +1,7 @@
 #include "support/sevrinport_library.h"
 
 const ExportEntry kSevrinportExports[8] = {
-    {"CloseComm32", 1}, {"GetCommError32", 2}, {"OpenComm32", 3},     {"ReadBuff32", 4},
+    {"CloseComm32", 1}, {"GetCommError32", 2}, {"OpenComm32", 3},  {"ReadBuff32", 4},
     {"ReadComm32", 5},  {"SetCommState32", 6}, {"WriteBuff32", 7}, {"WriteComm32", 8},
 };
 
