@@ -42,12 +42,11 @@ extern "C" int32_t SEVRINPORT_CALL WriteComm32(CommIoParams *params) {
     params->transferred = 0;
     DeviceSetLastError(0);
 
-    int32_t ok = 0;
     uint32_t error = kErrorInvalidParameter;
     uint32_t staged = 0;
     if (StagedCount(count, &staged)) {
         uint32_t written = 0;
-        ok = DeviceWrite(ctx.handle, ctx.writeBuffer, staged, &written);
+        const int32_t ok = DeviceWrite(ctx.handle, ctx.writeBuffer, staged, &written);
         params->transferred = static_cast<int32_t>(written);
         error = DeviceGetLastError();
         if (ok && error == 0) return params->transferred;

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Code hygiene: every C and C++ file follows .clang-format, and the
+# library's own sources pass cppcheck and clang-tidy (.clang-tidy) without a
+# finding. Exits nonzero on the first kind of finding, after listing them.
+set -uo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$ROOT"
+
+failed=0
+say() { printf 'lint: %s\n' "$*" >&2; }
+
+# Tracked files when this is a clone; otherwise the tree without builds.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t sources < <(git ls-files --cached --others --exclude-standard -- '*.c' '*.cpp' '*.h')
+else
+    mapfile -t sources < <(find . -path ./build -prune -o \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -print)
+fi
+existing=()
+for f in "${sources[@]}"; do [ -f "$f" ] && existing+=("$f"); done
+
+say "clang-format: ${#existing[@]} files"
+if ! clang-format --dry-run --Werror "${existing[@]}"; then
+    say "files differ from .clang-format; run: clang-format -i <file>"
+    failed=1
+fi
+
+# The library: port logic, frame, device and diagnostics, both platform sides.
+portable=(src/frame/port_context.cpp src/port/*.cpp src/diag/log_entry.cpp src/diag/dialog_recorder.cpp
+          src/diag/log_file_posix.cpp src/device/fake_serial_device.cpp)
+win32=(src/device/serial_device_win32.cpp src/diag/error_dialog_win32.cpp src/diag/log_file_crt.cpp
+       src/frame/dll_main.cpp)
+
+say "cppcheck: src/ include/"
+if ! cppcheck --enable=warning,style,performance,portability --std=c++14 --language=c++ -I include -I src \
+        --inline-suppr --quiet --error-exitcode=1 src/ include/; then
+    failed=1
+fi
+
+say "clang-tidy: ${#portable[@]} portable and ${#win32[@]} Win32 sources"
+tidy() {
+    local out
+    out=$(clang-tidy --quiet "$@" 2>&1) && return 0
+    printf '%s\n' "$out" | grep -v 'warnings\? generated' >&2
+    return 1
+}
+tidy "${portable[@]}" -- -std=c++14 -Iinclude -Isrc || failed=1
+# Against MinGW-w64's headers, as the DLL is built.
+tidy "${win32[@]}" -- --target=i686-w64-mingw32 -std=c++14 -Iinclude -Isrc || failed=1
+tidy "${win32[@]}" -- --target=x86_64-w64-mingw32 -std=c++14 -Iinclude -Isrc || failed=1
+
+if [ $failed != 0 ]; then
+    say "findings above"
+    exit 1
+fi
+say "clean"
