@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# What a caller gets from an installed tree or the release archive.
+#   package_test.sh CHECK BUILD_DIR SETTINGS_FILE
+# CHECK: examples | archive | wrong_arch. SETTINGS_FILE (written by CMake)
+# names the tools, the toolchain files and what the archive should hold.
+set -uo pipefail
+check=$1
+BUILD=$(cd "$2" && pwd)
+# shellcheck source=/dev/null
+source "$3"
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+
+failures=0
+fail() { printf 'FAIL: %s\n' "$*"; failures=$((failures + 1)); }
+pass() { printf 'ok:   %s\n' "$*"; }
+finish() { [ $failures = 0 ] && echo "PASSED: $check" || echo "FAILED: $check ($failures)"; }
+
+WORK="$BUILD/package-tests/$check"
+rm -rf "$WORK" && mkdir -p "$WORK"
+
+# install_tree: this build installed into $WORK/prefix, as a caller's would be.
+install_tree() {
+    if "$CMAKE" --install "$BUILD" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1; then
+        pass "cmake --install into a scratch prefix"
+    else
+        fail "cmake --install"; cat "$WORK/install.log"; return 1
+    fi
+}
+
+# configure_examples TOOLCHAIN LOG: the stand-alone examples project against
+# the installed tree; its status is the configure's.
+configure_examples() {
+    "$CMAKE" -S "$ROOT/examples" -B "$WORK/examples" -DCMAKE_TOOLCHAIN_FILE="$1" \
+        -DCMAKE_PREFIX_PATH="$WORK/prefix" -DCMAKE_BUILD_TYPE=Release \
+        "-DCMAKE_C_FLAGS=-Wall -Wextra -Wpedantic -Werror" >"$2" 2>&1
+}
+
+imports_of() { "$OBJDUMP" -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; }
+
+# run_example NAME: the example on the loopback plug (COM3), under a time
+# limit so that a read without time-outs cannot hang the test.
+run_example() {
+    local name=$1 status
+    (cd "$WORK/examples/bin" && timeout -k 5 60 bash -c \
+        'source "$1"; wine_env_run "./$2.exe" 3' _ "$ROOT/tests/wine/wine-env.sh" "$name") \
+        >"$WORK/$name.out" 2>"$WORK/$name.err"
+    status=$?
+    sed -i 's/\r$//' "$WORK/$name.out"
+    if [ $status = 0 ]; then pass "$name: exit 0"; else fail "$name: exit $status"; fi
+    local line
+    for line in 'open:      COM3, handle [1-9][0-9]*' 'sent:      18 of 18 bytes' 'read:      3 bytes "Hel"' \
+        'received:  "Hello, Sevrinport!"' 'line:      0 bytes waiting' '^closed$' '^echo OK$'; do
+        grep -q -- "$line" "$WORK/$name.out" || fail "$name: no line matching '$line'"
+    done
+    [ "$(grep -c '^read:      3 bytes' "$WORK/$name.out")" = 6 ] || fail "$name: not six reads of 3 bytes"
+    [ ! -e "$WORK/examples/bin/Sevrinport.txt" ] || fail "$name: the library logged a failure"
+    if [ $failures != 0 ]; then cat "$WORK/$name.out" "$WORK/$name.err"; fi
+}
+
+check_examples() {
+    install_tree || return
+    if configure_examples "$TOOLCHAIN" "$WORK/configure.log" &&
+        "$CMAKE" --build "$WORK/examples" >"$WORK/build.log" 2>&1; then
+        pass "examples configured and built against the installed tree, no warnings"
+    else
+        fail "examples do not build against the installed tree"; cat "$WORK/configure.log" "$WORK/build.log"; return
+    fi
+    # $<TARGET_FILE:Sevrinport::Sevrinport> is the installed DLL.
+    cmp -s "$WORK/prefix/bin/Sevrinport.dll" "$WORK/examples/bin/Sevrinport.dll" ||
+        fail "the DLL beside the examples is not the installed one"
+    imports_of "$WORK/examples/bin/linked_caller.exe" | grep -qx 'Sevrinport.dll' ||
+        fail "linked_caller does not import Sevrinport.dll"
+    if imports_of "$WORK/examples/bin/loaded_caller.exe" | grep -qix 'Sevrinport.dll'; then
+        fail "loaded_caller imports Sevrinport.dll instead of loading it"
+    fi
+    # shellcheck source=../wine/wine-env.sh
+    source "$ROOT/tests/wine/wine-env.sh"
+    trap 'wine_env_down; finish' EXIT
+    wine_env_up "$BUILD" || { fail "Wine environment"; return; }
+    run_example linked_caller
+    run_example loaded_caller
+}
+
+check_archive() {
+    local zip="$WORK/$ARCHIVE_NAME.zip"
+    if "$CPACK" --config "$BUILD/CPackConfig.cmake" -B "$WORK" >"$WORK/cpack.log" 2>&1; then
+        pass "cpack"
+    else
+        fail "cpack"; cat "$WORK/cpack.log"; return
+    fi
+    local made
+    made=$(cd "$WORK" && ls -- *.zip 2>/dev/null)
+    [ "$made" = "$ARCHIVE_NAME.zip" ] && pass "archive named $made" ||
+        { fail "archives made: '$made', wanted $ARCHIVE_NAME.zip"; return; }
+    (cd "$WORK" && "$CMAKE" -E tar tf "$zip") | grep -v '/$' | sort >"$WORK/contents"
+    printf "$ARCHIVE_NAME/%s\n" LICENSE README.md bin/Sevrinport.dll bin/portcheck.exe include/sevrinport.h \
+        lib/Sevrinport.def "lib/$IMPORT_LIBRARY" lib/cmake/Sevrinport/SevrinportConfig.cmake \
+        lib/cmake/Sevrinport/SevrinportConfigVersion.cmake lib/cmake/Sevrinport/SevrinportTargets.cmake \
+        "lib/cmake/Sevrinport/SevrinportTargets-$BUILD_CONFIG.cmake" | sort >"$WORK/wanted"
+    if diff -u "$WORK/wanted" "$WORK/contents"; then pass "archive holds exactly the release files"; else
+        fail "archive contents differ (- wanted, + found)"; fi
+    mkdir -p "$WORK/unpacked"
+    (cd "$WORK/unpacked" && "$CMAKE" -E tar xf "$zip")
+    cmp -s "$DLL" "$WORK/unpacked/$ARCHIVE_NAME/bin/Sevrinport.dll" && pass "archived DLL is this build's" ||
+        fail "archived DLL differs from $DLL"
+}
+
+check_wrong_arch() {
+    install_tree || return
+    if configure_examples "$OTHER_TOOLCHAIN" "$WORK/configure.log"; then
+        fail "a consumer of the other architecture found the package"; return
+    fi
+    # find_package names the package it refused and why: its pointer size.
+    if grep -q 'compatible with requested version' "$WORK/configure.log" &&
+        grep -Eq "SevrinportConfig.cmake, version: [0-9.]+ \(${POINTER_BITS}bit\)" "$WORK/configure.log"; then
+        pass "a consumer of the other architecture is refused: the ${POINTER_BITS}-bit package"
+    else
+        fail "no clear refusal"; cat "$WORK/configure.log"
+    fi
+}
+
+trap finish EXIT
+case "$check" in
+    examples) check_examples ;;
+    archive) check_archive ;;
+    wrong_arch) check_wrong_arch ;;
+    *) fail "unknown check $check" ;;
+esac
+[ $failures = 0 ]
