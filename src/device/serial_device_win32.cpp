@@ -17,9 +17,10 @@ static_assert(offsetof(DCB, XonChar) == offsetof(DeviceSettings, xonChar), "DCB.
 static_assert(offsetof(DCB, EvtChar) == offsetof(DeviceSettings, evtChar), "DCB.EvtChar");
 static_assert(offsetof(DCB, wReserved1) == offsetof(DeviceSettings, reserved1), "DCB.wReserved1");
 
-// Win32 handles carry 32 significant bits (sign-extended on 64-bit Windows),
-// so the caller's 32-bit value converts back losslessly.
-static HANDLE ToHandle(DeviceHandle handle) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle)); }
+// Kernel handle values fit in 32 bits, sign-extended on 64-bit Windows, so
+// that they can pass through 32-bit values such as the caller's slot: the
+// platform's own conversions both ways, which are plain copies on 32-bit.
+static HANDLE ToHandle(DeviceHandle handle) { return LongToHandle(handle); }
 
 uint32_t DeviceGetLastError() { return GetLastError(); }
 
@@ -27,7 +28,7 @@ void DeviceSetLastError(uint32_t code) { SetLastError(code); }
 
 DeviceHandle DeviceOpen(const char *name) {
     HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
-    return static_cast<DeviceHandle>(reinterpret_cast<intptr_t>(h));
+    return static_cast<DeviceHandle>(HandleToLong(h));
 }
 
 int32_t DeviceClose(DeviceHandle handle) { return CloseHandle(ToHandle(handle)) ? 1 : 0; }

@@ -192,7 +192,7 @@ TEST_F(BadInputTest, HandlesThatAreNoPort) {
         dialogs_.Clear();
         CommIoParams io = {c.handle, kSentinel, 4, kSentinel, kSentinel};
         EXPECT_EQ(dll().ReadComm32(&io), -1);
-        EXPECT_EQ(AsSlot(Spy().readHandle), c.handle);
+        EXPECT_EQ(Spy().readHandle, AsHandle(c.handle));
         EXPECT_NE(Spy().readLastError, 0u);
         EXPECT_EQ(io.error, static_cast<int32_t>(Spy().readLastError));
         EXPECT_EQ(io.transferred, 0);

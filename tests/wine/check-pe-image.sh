@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
-# check-pe-image.sh OBJDUMP DLL
+# check-pe-image.sh OBJDUMP DLL [win32|win64]
 # What a caller's loader sees of the DLL: exactly the eight calls at
-# ordinals 1..8 in alphabetical order, subsystem version 4.0, imports from
-# system DLLs only, and the version resource.
+# ordinals 1..8 in alphabetical order, the image kind of its architecture,
+# imports from system DLLs only, and the version resource.
 set -euo pipefail
 objdump=$1
 dll=$2
+arch=${3:-win32}
 windres=${objdump%objdump}windres
+
+# Per architecture: the machine (as objdump names the image format), the
+# optional header's magic, and the oldest Windows the image asks for: 4.0
+# for 32-bit, so it loads on every 32-bit Windows; 5.2, the first 64-bit
+# Windows, for x64.
+case "$arch" in
+    win32) want_format=pei-i386 want_magic=010b want_kind=PE32 want_version=4.0 ;;
+    win64) want_format=pei-x86-64 want_magic=020b want_kind=PE32+ want_version=5.2 ;;
+    *) printf 'unknown architecture %s (win32 or win64)\n' "$arch" >&2; exit 2 ;;
+esac
 
 failures=0
 fail() { printf 'FAIL: %s\n' "$*" >&2; failures=$((failures + 1)); }
 pass() { printf 'ok: %s\n' "$*"; }
 
-headers=$("$objdump" -p "$dll")
+headers=$("$objdump" -p "$dll") || { printf 'FAIL: %s cannot read %s\n' "$objdump" "$dll" >&2; exit 1; }
 
 # Exports: the name table, with each ordinal (index + base).
 base=$(awk '/^Ordinal Base/ {print $3; exit}' <<<"$headers")
@@ -38,12 +49,17 @@ address_entries=$(awk '/Export Address Table[ \t]+[0-9a-fA-F]+$/ {print $NF; exi
     || fail "export address table holds $address_entries entries"
 
 # PE header.
+format=$(sed -n 's/.*file format //p' <<<"$headers" | head -n1)
+[ "$format" = "$want_format" ] && pass "machine: $format" || fail "machine: $format, not $want_format"
 major=$(awk '/^MajorSubsystemVersion/ {print $2}' <<<"$headers")
 minor=$(awk '/^MinorSubsystemVersion/ {print $2}' <<<"$headers")
-[ "$major.$minor" = "4.0" ] && pass "subsystem version 4.0" || fail "subsystem version $major.$minor"
+[ "$major.$minor" = "$want_version" ] && pass "subsystem version $want_version" || fail "subsystem version $major.$minor"
+major=$(awk '/^MajorOSystemVersion/ {print $2}' <<<"$headers")
+minor=$(awk '/^MinorOSystemVersion/ {print $2}' <<<"$headers")
+[ "$major.$minor" = "$want_version" ] && pass "OS version $want_version" || fail "OS version $major.$minor"
 awk '/^Characteristics/ {inside = 1; next} inside && /^[[:space:]]+DLL$/ {found = 1} inside && /^$/ {exit} END {exit !found}' \
     <<<"$headers" && pass "image is a DLL" || fail "image is not marked as a DLL"
-grep -qE '^Magic[[:space:]]+010b' <<<"$headers" && pass "32-bit image (PE32)" || fail "not a PE32 image"
+grep -qE "^Magic[[:space:]]+$want_magic" <<<"$headers" && pass "$want_kind image" || fail "not a $want_kind image"
 
 # Imports: system DLLs only, no MinGW runtime beside the library.
 imports=$(awk '/DLL Name:/ {print $3}' <<<"$headers" | sort -fu)

@@ -78,7 +78,7 @@ TEST_F(DataTransferTest, StagedBytesAndTheirZeroFillReachTheFarEnd) {
     EXPECT_EQ(io.error, kSentinel);
     EXPECT_EQ(io.reserved1, kSentinel);
     EXPECT_EQ(io.handle, AsSlot(farEnd_.get()));
-    EXPECT_EQ(AsSlot(Spy().writeHandle), near_);
+    EXPECT_EQ(Spy().writeHandle, AsHandle(near_));
     EXPECT_EQ(Hex(ReceiveBytes(farEnd_.get(), 5, 2000)), "61 62 63 00 00 ");
     EXPECT_TRUE(dialogs_.seen().empty());
 }

@@ -13,7 +13,7 @@ TEST_F(LineErrorsTest, WithNoPortTheFailureIsLoggedBeforeTheDialog) {
     EXPECT_EQ(dll().GetCommError32(&params), 0);
     const DWORD code = Spy().lineQueryLastError;
     ASSERT_NE(code, 0u) << "the query on no port did not fail";
-    EXPECT_EQ(AsSlot(Spy().lineQueryHandle), -1);
+    EXPECT_EQ(Spy().lineQueryHandle, INVALID_HANDLE_VALUE);
     EXPECT_EQ(params.id, 42);
     EXPECT_EQ(params.ok, 0);
     EXPECT_EQ(params.errors, static_cast<int32_t>(code));
@@ -47,7 +47,7 @@ TEST_F(LineErrorsTest, ReportsTheQueueAndAClearedMask) {
         EXPECT_NE(params.ok, 0);
         EXPECT_EQ(params.inQueue, 5);
         EXPECT_EQ(params.errors, 0);
-        EXPECT_EQ(AsSlot(Spy().lineQueryHandle), handle);
+        EXPECT_EQ(Spy().lineQueryHandle, AsHandle(handle));
     }
     EXPECT_TRUE(dialogs_.seen().empty());
     EXPECT_FALSE(FileExists(kLogFileName));

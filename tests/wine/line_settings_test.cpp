@@ -78,7 +78,7 @@ TEST_F(LineSettingsTest, SetsFourSettingsAndKeepsEverythingElse) {
     const PlatformSpy &spy = Spy();
     EXPECT_EQ(spy.parseMode, "COM1: baud=9600 parity=e data=7 stop=1");
     ASSERT_EQ(spy.applies, 1);
-    EXPECT_EQ(AsSlot(spy.applyHandle), handle_);
+    EXPECT_EQ(spy.applyHandle, AsHandle(handle_));
 
     // What was applied is the port's own record with just the four
     // settings replaced and the length 28.

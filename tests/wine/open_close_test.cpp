@@ -114,7 +114,7 @@ TEST_F(OpenCloseTest, OpeningASecondPortClosesTheFirst) {
     // the freed handle value straight out again.
     const std::vector<std::string> expected = {"CreateFileA", "CloseHandle", "CreateFileA"};
     EXPECT_EQ(Spy().calls, expected);
-    EXPECT_EQ(AsSlot(Spy().closeHandle), first);
+    EXPECT_EQ(Spy().closeHandle, AsHandle(first));
     if (second != first) {
         EXPECT_FALSE(HandleIsOpen(AsHandle(first)));
     }

@@ -2,6 +2,10 @@
 # prefix kept in the build tree, a display from Xvfb, and COM ports mapped
 # to pseudo-terminals made by socat. Source it, then call wine_env_up.
 #
+# The prefix has the architecture of the build's programs: win32 for the
+# 32-bit build, win64 (run by the 64-bit loader) for the 64-bit one. CMake
+# writes it into BUILD_DIR/wine-arch; WINE_ENV_ARCH overrides it.
+#
 # Port map (every number 1..16 is mapped, so Wine gives the machine's own
 # /dev/ttyS* devices numbers above 16, which nothing here opens):
 #   COM1  <-> COM2    null-modem cable "a"
@@ -24,8 +28,42 @@
 WINE_ENV_BUILD=${WINE_ENV_BUILD:-}
 WINE_PORTS=
 WINE_ENV_PIDS=()
+WINE_ENV_WINE=${WINE_ENV_WINE:-wine}
+WINE_ENV_PREFIX_ARCH=
 
 wine_env_log() { printf 'wine-env: %s\n' "$*" >&2; }
+
+# wine_env_select_arch: sets WINE_ENV_PREFIX_ARCH and the loader
+# WINE_ENV_WINE, exported so that a shell started from this one runs
+# programs the same way. Debian's "wine" runs the 32-bit loader whenever it
+# is installed; a 64-bit prefix is made and run by the 64-bit loader, named
+# here directly rather than left to the 32-bit one to hand over.
+wine_env_select_arch() {
+    local arch=${WINE_ENV_ARCH:-}
+    if [ -z "$arch" ]; then
+        arch=win32
+        if [ -r "$WINE_ENV_BUILD/wine-arch" ]; then read -r arch <"$WINE_ENV_BUILD/wine-arch"; fi
+    fi
+    case "$arch" in
+        win32) WINE_ENV_WINE=wine ;;
+        win64)
+            if command -v wine64 >/dev/null 2>&1; then
+                WINE_ENV_WINE=wine64
+            elif [ -x /usr/lib/wine/wine64 ]; then
+                WINE_ENV_WINE=/usr/lib/wine/wine64
+            else
+                wine_env_log "64-bit Wine is not installed (Debian: apt-get install wine64)"
+                return 1
+            fi
+            ;;
+        *)
+            wine_env_log "unknown Wine architecture '$arch'"
+            return 1
+            ;;
+    esac
+    WINE_ENV_PREFIX_ARCH=$arch
+    export WINE_ENV_WINE
+}
 
 # wine_env_link_of N: the Linux path that COMN is mapped to. With
 # WINE_ENV_LAYOUT=demo the loopback plug sits on COM1, where a newcomer
@@ -53,9 +91,16 @@ wine_env_prefix() {
     export WINEPREFIX="$WINE_ENV_BUILD/wineprefix"
     export WINEDEBUG=${WINEDEBUG:--all}
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    # A prefix is of one architecture for good: one left by a build of the
+    # other kind is made anew.
+    if [ -f "$WINEPREFIX/system.reg" ] && ! grep -qx "#arch=$WINE_ENV_PREFIX_ARCH" "$WINEPREFIX/system.reg"; then
+        wine_env_log "Wine prefix in $WINEPREFIX is not $WINE_ENV_PREFIX_ARCH; making it anew"
+        wineserver -k >/dev/null 2>&1 || true
+        rm -rf "$WINEPREFIX"
+    fi
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        wine_env_log "creating Wine prefix in $WINEPREFIX"
-        WINEARCH=win32 wineboot -i >/dev/null 2>&1 || true
+        wine_env_log "creating $WINE_ENV_PREFIX_ARCH Wine prefix in $WINEPREFIX"
+        WINEARCH=$WINE_ENV_PREFIX_ARCH "$WINE_ENV_WINE" wineboot -i >/dev/null 2>&1 || true
         wineserver -w >/dev/null 2>&1 || true
     fi
 }
@@ -69,7 +114,7 @@ wine_env_map_ports() {
         printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"Managed"="N"\n'
     } >"$reg"
     if ! cmp -s "$reg" "$WINEPREFIX/.sevrinport-ports.reg"; then
-        wine regedit /S "$reg" >/dev/null 2>&1
+        "$WINE_ENV_WINE" regedit /S "$reg" >/dev/null 2>&1
         cp "$reg" "$WINEPREFIX/.sevrinport-ports.reg"
     fi
     # Wine writes the links afresh when it starts; stale ones would stay.
@@ -189,6 +234,7 @@ wine_env_up() {
     WINE_PORTS="$WINE_ENV_BUILD/ports"
     export WINE_PORTS
     mkdir -p "$WINE_PORTS" "$WINE_PORTS/not-a-device"
+    wine_env_select_arch || return 1
     wine_env_prefix
     wine_env_map_ports
     wine_env_server
@@ -200,11 +246,12 @@ wine_env_up() {
         "$WINE_PORTS/cable-b.2" "$WINE_PORTS/loopback"
 }
 
-# wine_env_run PROGRAM ARGS...: runs a Windows program with a display.
+# wine_env_run PROGRAM ARGS...: runs a Windows program with a display,
+# by the loader of the prefix's architecture.
 wine_env_run() {
     if [ -n "${DISPLAY:-}" ]; then
-        wine "$@"
+        "$WINE_ENV_WINE" "$@"
     else
-        xvfb-run -a -s "-screen 0 1024x768x24" wine "$@"
+        xvfb-run -a -s "-screen 0 1024x768x24" "$WINE_ENV_WINE" "$@"
     fi
 }

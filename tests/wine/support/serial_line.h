@@ -38,7 +38,10 @@ private:
     HANDLE handle_;
 };
 
-// The library hands handles around as 32-bit values.
+// The library hands handles around as 32-bit values. A handle the library
+// gives the platform is compared at full width with AsHandle of the slot:
+// on 64-bit Windows it must be the slot sign-extended, or -1 would no
+// longer be INVALID_HANDLE_VALUE (nor the process's pseudo-handle).
 inline HANDLE AsHandle(int32_t value) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(value)); }
 inline int32_t AsSlot(HANDLE handle) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(handle)); }
 

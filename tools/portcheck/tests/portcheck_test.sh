@@ -41,7 +41,7 @@ wineserver -p >/dev/null 2>&1
 run_checker() {
     local limit=$1 name=$2
     shift 2
-    timeout -k 5 "$limit" wine "$CHECKER" "$@" >"$name.out" 2>"$name.err"
+    timeout -k 5 "$limit" "$WINE_ENV_WINE" "$CHECKER" "$@" >"$name.out" 2>"$name.err"
     status=$?
     # The Windows console ends its lines with CR LF.
     sed -i 's/\r$//' "$name.out" "$name.err"
@@ -156,7 +156,7 @@ check_open_fails() {
 
 check_far_end_gone() {
     # The loopback plug is pulled while the checker runs exchange after exchange.
-    timeout -k 5 60 wine "$CHECKER" loopback 3 --repeat 1000000 --timeout 300 >gone.out 2>gone.err &
+    timeout -k 5 60 "$WINE_ENV_WINE" "$CHECKER" loopback 3 --repeat 1000000 --timeout 300 >gone.out 2>gone.err &
     local checker_pid=$!
     local i
     for i in $(seq 1 100); do grep -q '^  CloseComm32\|^exchange 1 of' gone.out 2>/dev/null && break; sleep 0.1; done
@@ -172,9 +172,10 @@ check_far_end_gone() {
         fail "gone: took $((SECONDS - started)) s to stop"
     expect_line gone out '^exchange [0-9]+ of 1000000 went wrong:$'
     # Whichever call meets the pulled plug first fails: the write (the pty
-    # is gone) or the read that waits for the echo (then the line query).
-    expect_line gone out '^  dialog: (Write Error \| Write 64 bytes|GetCommError32 Error \|   GetCommError error = 0x[0-9a-f]+:[0-9]+; ID=3:[0-9]+\\n)$'
-    expect_line gone out '^loopback FAILED at (WriteComm32: the write failed: error [0-9]+|ReadComm32: only [0-9]+ of 64 bytes came back within 300 ms)'
+    # is gone), the read that waits for the echo (then the line query), or,
+    # when the plug goes while that read is under way, the read itself.
+    expect_line gone out '^  dialog: (Write Error \| Write 64 bytes|Read Error \| Read 3 bytes|GetCommError32 Error \|   GetCommError error = 0x[0-9a-f]+:[0-9]+; ID=3:[0-9]+\\n)$'
+    expect_line gone out '^loopback FAILED at (WriteComm32: the write failed: error [0-9]+|ReadComm32: the read failed: error [0-9]+|ReadComm32: only [0-9]+ of 64 bytes came back within 300 ms)'
     expect_line gone out '^  CloseComm32 .*= 1 +closed$'
 }
 
