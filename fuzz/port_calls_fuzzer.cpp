@@ -15,8 +15,8 @@
 #include "fuzz_checks.h"
 
 #include "sevrinport.h"
-#include "device/fake_serial_device.h"
-#include "diag/dialog_recorder.h"
+#include "device/serial_device_fake.h"
+#include "diag/error_dialog_fake.h"
 #include "frame/port_context.h"
 
 #include <stdarg.h>
@@ -36,8 +36,8 @@ const int32_t kReportLimit = 3;
 struct Model {
     int32_t handle;
     int32_t portNumber;
-    unsigned char readBuffer[kStagingBufferSize];
-    unsigned char writeBuffer[kStagingBufferSize];
+    unsigned char readBuffer[SEVRINPORT_BUFFER_SIZE];
+    unsigned char writeBuffer[SEVRINPORT_BUFFER_SIZE];
     int32_t writeFailures;
     std::string log;   // the file's bytes: every line feed as CR LF
     size_t logChecked; // bytes of the log already compared
@@ -351,13 +351,13 @@ void StepSettings(InputReader &in) {
 // bounded copy must not read past.
 void StepStage(InputReader &in) {
     const size_t length = in.Word() % 3000;
-    const bool terminated = length < kStagingBufferSize || (in.Byte() & 1) != 0;
+    const bool terminated = length < SEVRINPORT_BUFFER_SIZE || (in.Byte() & 1) != 0;
     char *source = static_cast<char *>(malloc(length + (terminated ? 1 : 0)));
     in.Bytes(source, length);
     if (terminated) source[length] = '\0';
 
     size_t copied = 0;
-    while (copied < length && copied < kStagingBufferSize && source[copied] != '\0') ++copied;
+    while (copied < length && copied < SEVRINPORT_BUFFER_SIZE && source[copied] != '\0') ++copied;
     memset(g_model.writeBuffer, 0, sizeof g_model.writeBuffer);
     memcpy(g_model.writeBuffer, source, copied);
 
@@ -428,7 +428,7 @@ void StepRead(InputReader &in) {
     const FakeOutcome read = DecodeOutcome(in, staged);
     FakeDeviceSetDefault(kFakeRead, read);
     // More waiting than any read may take, at times, to catch an overrun.
-    unsigned char incoming[2 * kStagingBufferSize];
+    unsigned char incoming[2 * SEVRINPORT_BUFFER_SIZE];
     const uint32_t waiting = in.Word() % (sizeof incoming + 1);
     in.Bytes(incoming, waiting);
     FakeDeviceFeed(incoming, waiting);

@@ -25,9 +25,9 @@ if ! clang-format --dry-run --Werror "${existing[@]}"; then
 fi
 
 # The library: port logic, frame, device and diagnostics, both platform sides.
-portable=(src/frame/port_context.cpp src/port/*.cpp src/diag/log_entry.cpp src/diag/dialog_recorder.cpp
-          src/diag/log_file_posix.cpp src/device/fake_serial_device.cpp)
-win32=(src/device/serial_device_win32.cpp src/diag/error_dialog_win32.cpp src/diag/log_file_crt.cpp
+portable=(src/frame/port_context.cpp src/port/*.cpp src/diag/log_entry.cpp src/diag/error_dialog_fake.cpp
+          src/diag/log_file_fake.cpp src/device/serial_device_fake.cpp)
+win32=(src/device/serial_device_win32.cpp src/diag/error_dialog_win32.cpp src/diag/log_file_win32.cpp
        src/frame/dll_main.cpp)
 
 say "cppcheck: src/ include/"

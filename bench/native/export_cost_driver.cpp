@@ -7,8 +7,8 @@
 //   sevrinport_cost run CASE N       N calls of CASE; fails if any allocated
 //   sevrinport_cost check [N]        every case N times (default 10000)
 #include "sevrinport.h"
-#include "device/fake_serial_device.h"
-#include "diag/dialog_recorder.h"
+#include "device/serial_device_fake.h"
+#include "diag/error_dialog_fake.h"
 #include "frame/port_context.h"
 
 #include "allocation_counter.h"
@@ -20,7 +20,7 @@
 namespace {
 
 const uint32_t kStreamBytes = 4096;
-char g_source[kStagingBufferSize + 1];
+char g_source[SEVRINPORT_BUFFER_SIZE + 1];
 char g_destination[8];
 CommIoParams g_io;
 CommErrorParams g_errorQuery;

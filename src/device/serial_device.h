@@ -1,7 +1,7 @@
 // The serial device as the port logic sees it.
 //
 // One implementation per platform is linked in: serial_device_win32.cpp in
-// the DLL, fake_serial_device.cpp in the native tests. Handles are 32-bit
+// the DLL, serial_device_fake.cpp in the native tests. Handles are 32-bit
 // values; -1 means no device. Every operation leaves the thread's last
 // error behind as the platform set it, so callers can judge the outcome
 // by the result and the last error together.

@@ -12,7 +12,7 @@ void ResetPortContext() {
     g_portContext.portNumber = -1;
 }
 
-const char *FormatMessageText(const char *format, ...) {
+const char *FillMessageBuffer(const char *format, ...) {
     va_list args;
     va_start(args, format);
     int n = vsnprintf(g_portContext.messageBuffer, sizeof g_portContext.messageBuffer, format, args);

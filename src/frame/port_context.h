@@ -3,17 +3,17 @@
 #define SEVRINPORT_FRAME_PORT_CONTEXT_H
 
 #include "../device/serial_device.h"
+#include "sevrinport.h"
 
 #include <stdint.h>
 
-const int kStagingBufferSize = 1024;
 const int kMessageBufferSize = 256;
 
 struct PortContext {
     DeviceHandle handle; // the open port, or -1
     int32_t portNumber;  // the number last asked of OpenComm32, opened or not
-    unsigned char readBuffer[kStagingBufferSize];
-    unsigned char writeBuffer[kStagingBufferSize];
+    unsigned char readBuffer[SEVRINPORT_BUFFER_SIZE];
+    unsigned char writeBuffer[SEVRINPORT_BUFFER_SIZE];
     char messageBuffer[kMessageBufferSize];
     int32_t writeFailures; // write failures reported so far; never reset
     // Every byte of the write buffer from this count on is zero, so a
@@ -28,8 +28,9 @@ extern PortContext g_portContext;
 // Puts the context back as it is at load: no port, zeroed buffers.
 void ResetPortContext();
 
-// Formats into the message buffer, bounded and always terminated.
-const char *FormatMessageText(const char *format, ...)
+// Formats into the context's message buffer, bounded and always terminated,
+// and returns that buffer: the one scratch text every call formats over.
+const char *FillMessageBuffer(const char *format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
 #endif

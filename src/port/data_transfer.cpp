@@ -16,7 +16,7 @@ static const uint32_t kErrorInvalidParameter = 87;
 // A count beyond the staging buffer is cut to it; a negative one is refused.
 static bool StagedCount(int32_t count, uint32_t *staged) {
     if (count < 0) return false;
-    *staged = count > kStagingBufferSize ? kStagingBufferSize : static_cast<uint32_t>(count);
+    *staged = count > SEVRINPORT_BUFFER_SIZE ? SEVRINPORT_BUFFER_SIZE : static_cast<uint32_t>(count);
     return true;
 }
 
@@ -25,9 +25,9 @@ extern "C" int32_t SEVRINPORT_CALL WriteBuff32(const char *source) {
     PortContext &ctx = g_portContext;
     // What strncpy leaves, but the zeros behind the string are written only
     // where an earlier, longer string may still have bytes.
-    const void *end = memchr(source, '\0', kStagingBufferSize);
+    const void *end = memchr(source, '\0', SEVRINPORT_BUFFER_SIZE);
     const uint32_t length = end != NULL ? static_cast<uint32_t>(static_cast<const char *>(end) - source)
-                                        : static_cast<uint32_t>(kStagingBufferSize);
+                                        : static_cast<uint32_t>(SEVRINPORT_BUFFER_SIZE);
     memcpy(ctx.writeBuffer, source, length);
     if (ctx.writeBufferUsed > length) memset(ctx.writeBuffer + length, 0, ctx.writeBufferUsed - length);
     ctx.writeBufferUsed = length;
@@ -53,8 +53,8 @@ extern "C" int32_t SEVRINPORT_CALL WriteComm32(CommIoParams *params) {
     }
 
     if (ctx.writeFailures >= kReportedWriteFailures) return -1;
-    ShowErrorDialog("Write Error", FormatMessageText("Write %d bytes", count));
-    WriteLogEntry(FormatMessageText("  WriteFile error = 0x%0x:%d\n", error, static_cast<int32_t>(error)));
+    ShowErrorDialog("Write Error", FillMessageBuffer("Write %d bytes", count));
+    WriteLogEntry(FillMessageBuffer("  WriteFile error = 0x%0x:%d\n", error, static_cast<int32_t>(error)));
     params->error = static_cast<int32_t>(error);
     ++ctx.writeFailures;
     return -1;
@@ -86,7 +86,7 @@ extern "C" int32_t SEVRINPORT_CALL ReadComm32(CommIoParams *params) {
         if (ok && error == 0) return params->transferred;
     }
 
-    ShowErrorDialog("Read Error", FormatMessageText("Read %d bytes", count));
+    ShowErrorDialog("Read Error", FillMessageBuffer("Read %d bytes", count));
     params->error = static_cast<int32_t>(error);
     return -1;
 }

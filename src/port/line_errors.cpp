@@ -21,11 +21,11 @@ extern "C" int32_t SEVRINPORT_CALL GetCommError32(CommErrorParams *params) {
         mask = DeviceGetLastError();
         status.inQueue = 0; // a failed query fills no status
         if (mask != 0) {
-            FormatMessageText("  GetCommError error = 0x%0x:%d; ID=%d:%d\n", mask, static_cast<int32_t>(mask),
-                              params->id, ctx.handle);
+            const char *entry = FillMessageBuffer("  GetCommError error = 0x%0x:%d; ID=%d:%d\n", mask,
+                                                  static_cast<int32_t>(mask), params->id, ctx.handle);
             // On disk before the dialog holds the thread.
-            WriteLogEntry(ctx.messageBuffer);
-            ShowErrorDialog("GetCommError32 Error", ctx.messageBuffer);
+            WriteLogEntry(entry);
+            ShowErrorDialog("GetCommError32 Error", entry);
         }
     }
 

@@ -18,16 +18,16 @@ extern "C" int32_t SEVRINPORT_CALL SetCommState32(CommStateParams *params) {
     const int32_t parity = NormaliseParity(static_cast<uint32_t>(params->parity));
     params->parity = parity;
 
-    FormatMessageText("COM%d: baud=%d parity=%c data=%d stop=%d", ctx.portNumber, params->baudRate,
-                      ParityLetter(parity), params->dataBits, params->stopBits);
+    const char *mode = FillMessageBuffer("COM%d: baud=%d parity=%c data=%d stop=%d", ctx.portNumber, params->baudRate,
+                                         ParityLetter(parity), params->dataBits, params->stopBits);
 
     DeviceSettings requested;
     memset(&requested, 0, sizeof requested);
     DeviceSetLastError(0);
-    DeviceParseMode(ctx.messageBuffer, &requested);
+    DeviceParseMode(mode, &requested);
     const uint32_t parseError = DeviceGetLastError();
     if (parseError != 0) {
-        WriteLogEntry(FormatMessageText("  SetCommState32 Bad! error = 0x%0x:%d\n", parseError,
+        WriteLogEntry(FillMessageBuffer("  SetCommState32 Bad! error = 0x%0x:%d\n", parseError,
                                         static_cast<int32_t>(parseError)));
         // What a rejected parse leaves is of unknown origin: keep the port as it is.
         return 0;
@@ -44,7 +44,6 @@ extern "C" int32_t SEVRINPORT_CALL SetCommState32(CommStateParams *params) {
     current.byteSize = requested.byteSize;
     current.stopBits = requested.stopBits;
     current.length = kDeviceSettingsLength;
-    requested.length = kDeviceSettingsLength;
 
     DeviceSetLastError(0);
     return DeviceApplySettings(ctx.handle, &current);

@@ -13,8 +13,9 @@ extern "C" int32_t SEVRINPORT_CALL CloseComm32(CloseCommParams *params) {
     DeviceSetLastError(0);
     int32_t result = DeviceClose(handle);
     if (result == 0) {
+        // Fetched as the platform discipline asks; the dialog shows no code.
         (void)DeviceGetLastError();
-        ShowErrorDialog("Close Error", FormatMessageText("Close COM%d", handle));
+        ShowErrorDialog("Close Error", FillMessageBuffer("Close COM%d", handle));
     }
     // The context forgets its port whatever was closed and however it went.
     ctx.handle = kNoDevice;
@@ -37,10 +38,10 @@ extern "C" int32_t SEVRINPORT_CALL OpenComm32(OpenCommParams *params) {
     DeviceSetLastError(0);
     // The device namespace reaches COM10 and above, and keeps a number of
     // 0 or below from naming an ordinary file.
-    FormatMessageText("\\\\.\\COM%d", portNumber);
+    const char *name = FillMessageBuffer("\\\\.\\COM%d", portNumber);
 
     DeviceSetLastError(0);
-    const DeviceHandle handle = DeviceOpen(g_portContext.messageBuffer);
+    const DeviceHandle handle = DeviceOpen(name);
     params->handle = handle;
     (void)DeviceGetLastError(); // an open failure is reported by the result alone
 

@@ -324,7 +324,7 @@ TEST_F(BadInput, NullAddressesTouchNothing) {
         CommIoParams r = {100, 0, 4, 0, 0};
         ASSERT_EQ(4, ReadComm32(&r));
         g_portContext.writeFailures = 2;
-        FormatMessageText("message before");
+        FillMessageBuffer("message before");
         const PortContext before = g_portContext;
         const int callsBefore = g_fakeDevice.callCount;
 

@@ -52,11 +52,11 @@ TEST_F(DataTransfer, WriteBuffStagesUpToTheFirstZeroAndClearsTheRest) {
         ASSERT_EQ(0, WriteBuff32(before));
         ASSERT_EQ(0, WriteBuff32("xy\0hidden"));
         EXPECT_EQ("xy", Staged(g_portContext.writeBuffer, 2));
-        EXPECT_TRUE(AllZero(g_portContext.writeBuffer, 2, kStagingBufferSize));
+        EXPECT_TRUE(AllZero(g_portContext.writeBuffer, 2, SEVRINPORT_BUFFER_SIZE));
     }
 
     ASSERT_EQ(0, WriteBuff32(""));
-    EXPECT_TRUE(AllZero(g_portContext.writeBuffer, 0, kStagingBufferSize));
+    EXPECT_TRUE(AllZero(g_portContext.writeBuffer, 0, SEVRINPORT_BUFFER_SIZE));
 }
 
 TEST_F(DataTransfer, SourceLongerThanTheBufferFillsItWithItsFirstBytes) {
@@ -65,14 +65,14 @@ TEST_F(DataTransfer, SourceLongerThanTheBufferFillsItWithItsFirstBytes) {
     const unsigned char readBefore = g_portContext.readBuffer[0] = 0x77;
 
     EXPECT_EQ(0, WriteBuff32(source.c_str()));
-    EXPECT_EQ(source.substr(0, kStagingBufferSize), Staged(g_portContext.writeBuffer, kStagingBufferSize));
+    EXPECT_EQ(source.substr(0, SEVRINPORT_BUFFER_SIZE), Staged(g_portContext.writeBuffer, SEVRINPORT_BUFFER_SIZE));
     // The neighbouring buffers are untouched.
     EXPECT_EQ(readBefore, g_portContext.readBuffer[0]);
     EXPECT_EQ(0, g_portContext.messageBuffer[0]);
 
     OpenPort(1);
-    EXPECT_EQ(kStagingBufferSize, Write(kStagingBufferSize));
-    EXPECT_EQ(source.substr(0, kStagingBufferSize), Staged(g_fakeDevice.written, kStagingBufferSize));
+    EXPECT_EQ(SEVRINPORT_BUFFER_SIZE, Write(SEVRINPORT_BUFFER_SIZE));
+    EXPECT_EQ(source.substr(0, SEVRINPORT_BUFFER_SIZE), Staged(g_fakeDevice.written, SEVRINPORT_BUFFER_SIZE));
 }
 
 TEST_F(DataTransfer, WriteGoesToTheContextsPortAndReadToTheRecordsHandle) {
@@ -166,7 +166,7 @@ TEST_F(DataTransfer, ReadCountBounds) {
         }
         // Nothing received spills into the staged write data.
         EXPECT_EQ("staged", Staged(g_portContext.writeBuffer, 6));
-        EXPECT_TRUE(AllZero(g_portContext.writeBuffer, 6, kStagingBufferSize));
+        EXPECT_TRUE(AllZero(g_portContext.writeBuffer, 6, SEVRINPORT_BUFFER_SIZE));
         EXPECT_FALSE(LogFileExists());
         EXPECT_EQ(0, g_portContext.writeFailures);
     }
@@ -335,16 +335,16 @@ TEST_F(DataTransfer, ReadBuffCopiesAtMostThreeBytesUpToTheFirstZero) {
 
 TEST_F(DataTransfer, ReadBufferIsClearedBeforeEveryRead) {
     OpenPort(1);
-    std::vector<unsigned char> full(kStagingBufferSize, 0xEE);
+    std::vector<unsigned char> full(SEVRINPORT_BUFFER_SIZE, 0xEE);
     FakeDeviceFeed(full.data(), static_cast<uint32_t>(full.size()));
-    CommIoParams p = {100, 0, kStagingBufferSize, 0, 0};
-    ASSERT_EQ(kStagingBufferSize, ReadComm32(&p));
+    CommIoParams p = {100, 0, SEVRINPORT_BUFFER_SIZE, 0, 0};
+    ASSERT_EQ(SEVRINPORT_BUFFER_SIZE, ReadComm32(&p));
 
     FakeDeviceFeed("Z", 1);
     p.count = 10;
     EXPECT_EQ(1, ReadComm32(&p));
     EXPECT_EQ('Z', g_portContext.readBuffer[0]);
-    EXPECT_TRUE(AllZero(g_portContext.readBuffer, 1, kStagingBufferSize));
+    EXPECT_TRUE(AllZero(g_portContext.readBuffer, 1, SEVRINPORT_BUFFER_SIZE));
 
     // A read that times out with nothing, a failed one and a refused count
     // all leave zeros behind, even after a read that filled the buffer.
@@ -352,15 +352,15 @@ TEST_F(DataTransfer, ReadBufferIsClearedBeforeEveryRead) {
     for (int how : {kTimeOut, kFailed, kRefused}) {
         SCOPED_TRACE(how);
         FakeDeviceFeed(full.data(), static_cast<uint32_t>(full.size()));
-        p.count = kStagingBufferSize;
-        ASSERT_EQ(kStagingBufferSize, ReadComm32(&p));
+        p.count = SEVRINPORT_BUFFER_SIZE;
+        ASSERT_EQ(SEVRINPORT_BUFFER_SIZE, ReadComm32(&p));
         p.count = 3;
         if (how == kFailed) FakeDevicePush(kFakeRead, FakeFail(6));
         if (how == kTimeOut) FakeDeviceFeed("", 0);
         if (how == kRefused) p.count = -1;
         EXPECT_EQ(how == kTimeOut ? 0 : -1, ReadComm32(&p));
         EXPECT_EQ(0, p.transferred);
-        EXPECT_TRUE(AllZero(g_portContext.readBuffer, 0, kStagingBufferSize));
+        EXPECT_TRUE(AllZero(g_portContext.readBuffer, 0, SEVRINPORT_BUFFER_SIZE));
         char destination[3] = {'x', 'x', 'x'};
         ReadBuff32(destination);
         EXPECT_EQ(std::string("\0\0\0", 3), std::string(destination, 3));

@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "device/fake_serial_device.h"
-#include "diag/dialog_recorder.h"
+#include "device/serial_device_fake.h"
+#include "diag/error_dialog_fake.h"
 #include "frame/port_context.h"
 #include "sevrinport.h"
 

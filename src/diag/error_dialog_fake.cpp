@@ -1,4 +1,4 @@
-#include "dialog_recorder.h"
+#include "error_dialog_fake.h"
 #include "error_dialog.h"
 
 #include <string.h>

@@ -1,7 +1,7 @@
 // Stand-in for the error dialog in native tests: records what would have
 // been shown and can run a test's callback while the "dialog" is up.
-#ifndef SEVRINPORT_DIAG_DIALOG_RECORDER_H
-#define SEVRINPORT_DIAG_DIALOG_RECORDER_H
+#ifndef SEVRINPORT_DIAG_ERROR_DIALOG_FAKE_H
+#define SEVRINPORT_DIAG_ERROR_DIALOG_FAKE_H
 
 const int kMaxRecordedDialogs = 16;
 

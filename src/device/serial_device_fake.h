@@ -2,8 +2,8 @@
 // instead of the Win32 layer. Every operation takes its outcome from a
 // per-operation queue (or the operation's default once the queue is empty)
 // and records what it was called with. No call allocates memory.
-#ifndef SEVRINPORT_DEVICE_FAKE_SERIAL_DEVICE_H
-#define SEVRINPORT_DEVICE_FAKE_SERIAL_DEVICE_H
+#ifndef SEVRINPORT_DEVICE_SERIAL_DEVICE_FAKE_H
+#define SEVRINPORT_DEVICE_SERIAL_DEVICE_FAKE_H
 
 #include "serial_device.h"
 

@@ -1,5 +1,5 @@
-// Test double for the serial device; see fake_serial_device.h.
-#include "fake_serial_device.h"
+// Test double for the serial device; see serial_device_fake.h.
+#include "serial_device_fake.h"
 
 #include <string.h>
 

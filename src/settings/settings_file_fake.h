@@ -1,0 +1,14 @@
+// Stand-in for the settings file in native tests: a small table a test
+// fills, read by ReadSetting as the file would be.
+#ifndef SEVRINPORT_SETTINGS_SETTINGS_FILE_FAKE_H
+#define SEVRINPORT_SETTINGS_SETTINGS_FILE_FAKE_H
+
+const int kMaxFakeSettings = 16;
+
+// Sets (or, with NULL, removes) one key; section and key match without case,
+// as the platform's profile calls do.
+void FakeSettingSet(const char *section, const char *key, const char *value);
+// Empties the table: as if there were no settings file.
+void FakeSettingsClear();
+
+#endif

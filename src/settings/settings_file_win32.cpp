@@ -1,0 +1,34 @@
+// The settings file through the platform's profile calls, found beside the
+// library's own module, never in the current directory.
+#include "settings_file.h"
+
+#include "../frame/library_module.h"
+
+#include <string.h>
+#include <windows.h>
+
+const char kSettingsFileName[] = "Sevrinport.ini";
+
+// The library's folder with the file name, or false when the path does not fit.
+static bool SettingsPath(char *path, size_t size) {
+    const DWORD length = GetModuleFileNameA(g_libraryModule, path, static_cast<DWORD>(size));
+    if (length == 0 || length >= size) return false;
+    char *slash = strrchr(path, '\\');
+    char *folderEnd = slash != NULL ? slash + 1 : path;
+    if (static_cast<size_t>(folderEnd - path) + sizeof kSettingsFileName > size) return false;
+    memcpy(folderEnd, kSettingsFileName, sizeof kSettingsFileName);
+    return true;
+}
+
+size_t ReadSetting(const char *section, const char *key, char *value, size_t size) {
+    if (size == 0) return 0;
+    value[0] = '\0';
+    const DWORD saved = GetLastError();
+    char path[MAX_PATH];
+    size_t length = 0;
+    if (SettingsPath(path, sizeof path)) {
+        length = GetPrivateProfileStringA(section, key, "", value, static_cast<DWORD>(size), path);
+    }
+    SetLastError(saved);
+    return length;
+}
