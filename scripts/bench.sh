@@ -1,21 +1,33 @@
 #!/usr/bin/env bash
 # The library's cost, in one table: per-call medians under Wine beside the
 # raw Win32 calls on a virtual cable, and, natively against the device test
-# double, instructions (callgrind) and heap allocations per call.
+# double, instructions (callgrind) and heap allocations per call. The table,
+# headed by the date, the machine and the Wine version, is printed and
+# written into bench/README.md between its two bench.sh markers, so the
+# figures there are always a whole run of this script, never pasted.
 #
 #   bash scripts/bench.sh [benchmark options, e.g. --calls 5000]
 #
 # Expects build/win32 and build/native to be built (./dev bench does that);
-# WIN32_BUILD and NATIVE_BUILD point elsewhere.
+# WIN32_BUILD and NATIVE_BUILD point elsewhere, BENCH_README elsewhere than
+# bench/README.md.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 WIN32_BUILD=${WIN32_BUILD:-$ROOT/build/win32}
 NATIVE_BUILD=${NATIVE_BUILD:-$ROOT/build/native}
 NATIVE_CALLS=${NATIVE_CALLS:-10000}
+BENCH_README=${BENCH_README:-$ROOT/bench/README.md}
+BEGIN_MARK='<!-- bench.sh writes from here'
+END_MARK='<!-- bench.sh writes up to here'
 
 for f in "$WIN32_BUILD/bin/serial_bench.exe" "$WIN32_BUILD/bin/Sevrinport.dll" "$NATIVE_BUILD/bin/sevrinport_cost"; do
     [ -e "$f" ] || { echo "bench: $f is missing; run ./dev bench" >&2; exit 2; }
 done
+# Checked before the run, so that a long measurement is never lost to it.
+if [ "$(grep -c -e "^$BEGIN_MARK" -e "^$END_MARK" "$BENCH_README" 2>/dev/null)" != 2 ]; then
+    echo "bench: $BENCH_README needs one line starting '$BEGIN_MARK' and one starting '$END_MARK'" >&2
+    exit 2
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -29,7 +41,15 @@ bash "$ROOT/bench/run_under_wine.sh" "$WIN32_BUILD" --tsv "$@" >"$work/wine.out"
 }
 tr -d '\r' <"$work/wine.out" | grep -P '^(time|stream|imports)\t' >"$work/wine.tsv"
 
-echo "$(date -u '+%Y-%m-%d %H:%M UTC'), nproc $(nproc), $(wine --version 2>/dev/null || echo wine)"
+machine() {
+    local cpu
+    cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -n 1)
+    printf '%s, %s cores, %s %s' "${cpu:-unknown processor}" "$(nproc)" "$(uname -s)" "$(uname -r)"
+}
+
+{
+echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on $(machine); $(wine --version 2>/dev/null || echo 'Wine, version unknown')."
+[ $# = 0 ] || echo "Benchmark options: \`$*\`."
 echo
 awk -F'\t' '
     # Imports as "WriteFile SetLastError×2"; runtime functions marked (crt).
@@ -82,3 +102,14 @@ echo
 echo "Times are medians per call, library and raw calls interleaved on one handle; the stream ratio is raw"
 echo "throughput over library throughput. Native figures are callgrind instructions per call against the"
 echo "device test double (its own work included), from a run of 0 and a run of $NATIVE_CALLS calls."
+} >"$work/table.md"
+
+cat "$work/table.md"
+# The section between the markers is replaced; the rest of the file stays.
+awk -v begin="$BEGIN_MARK" -v end="$END_MARK" -v table="$work/table.md" '
+    index($0, begin) == 1 { print; while ((getline line < table) > 0) print line; skipping = 1; next }
+    index($0, end) == 1 { skipping = 0 }
+    !skipping { print }
+' "$BENCH_README" >"$work/README.md"
+cp "$work/README.md" "$BENCH_README"
+echo "==> table written into ${BENCH_README#"$ROOT"/}" >&2
