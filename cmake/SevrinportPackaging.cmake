@@ -1,6 +1,7 @@
 # What a caller gets: `cmake --install` and the release archive hold the
 # DLL, its import library and module-definition file, the header, the port
-# checker and a CMake package configuration, and nothing of the tests.
+# checker, a CMake package configuration, the README and the pages of docs/,
+# and nothing of the tests.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -18,6 +19,9 @@ if(TARGET portcheck)
   install(TARGETS portcheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+# The pages the README points to, so that its links hold in the archive too.
+file(GLOB SEVRINPORT_DOCS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${SEVRINPORT_DOCS} DESTINATION docs)
 
 install(EXPORT SevrinportTargets NAMESPACE Sevrinport:: DESTINATION ${SEVRINPORT_PACKAGE_DIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/SevrinportConfig.cmake.in

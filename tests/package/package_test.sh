@@ -97,7 +97,9 @@ check_archive() {
     printf "$ARCHIVE_NAME/%s\n" LICENSE README.md bin/Sevrinport.dll bin/portcheck.exe include/sevrinport.h \
         lib/Sevrinport.def "lib/$IMPORT_LIBRARY" lib/cmake/Sevrinport/SevrinportConfig.cmake \
         lib/cmake/Sevrinport/SevrinportConfigVersion.cmake lib/cmake/Sevrinport/SevrinportTargets.cmake \
-        "lib/cmake/Sevrinport/SevrinportTargets-$BUILD_CONFIG.cmake" | sort >"$WORK/wanted"
+        "lib/cmake/Sevrinport/SevrinportTargets-$BUILD_CONFIG.cmake" >"$WORK/wanted"
+    for page in "$ROOT"/docs/*.md; do printf "$ARCHIVE_NAME/docs/%s\n" "${page##*/}"; done >>"$WORK/wanted"
+    sort -o "$WORK/wanted" "$WORK/wanted"
     if diff -u "$WORK/wanted" "$WORK/contents"; then pass "archive holds exactly the release files"; else
         fail "archive contents differ (- wanted, + found)"; fi
     mkdir -p "$WORK/unpacked"
