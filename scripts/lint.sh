@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Code hygiene: every C and C++ file follows .clang-format, every relative
-# link of the Markdown pages resolves, and the library's own sources pass
-# cppcheck and clang-tidy (.clang-tidy) without a finding. Exits nonzero
-# after listing every finding.
+# link of the Markdown pages resolves, ./dev's help builds nothing, and the
+# library's own sources pass cppcheck and clang-tidy (.clang-tidy) without a
+# finding. Exits nonzero after listing every finding.
 set -uo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$ROOT"
@@ -27,6 +27,8 @@ fi
 
 say "links: every relative link of the Markdown pages"
 perl "$ROOT/scripts/check-links.pl" || failed=1
+say "dev: help answers at once"
+bash "$ROOT/scripts/check-dev-help.sh" || failed=1
 
 # The library: port logic, frame, device and diagnostics, both platform sides.
 portable=(src/frame/port_context.cpp src/port/*.cpp src/diag/log_entry.cpp src/diag/error_dialog_fake.cpp
