@@ -52,10 +52,12 @@ if(MINGW)
   # makes the same code with or without it) and carries a build id, a
   # CodeView record that a crash dump keeps. GCC writes DWARF only, so the
   # symbols ship as Sevrinport.dll.debug, named with its checksum in the
-  # DLL's .gnu_debuglink section, for GDB and LLDB; the installed images
-  # themselves are stripped.
-  target_compile_options(sevrinport_core PRIVATE -g)
-  target_compile_options(Sevrinport PRIVATE -g)
+  # DLL's .gnu_debuglink section, for GDB; the installed images themselves
+  # are stripped.
+  # Source paths relative to the tree, whichever machine built it.
+  set(_sevrinport_debug_flags -g -fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
+  target_compile_options(sevrinport_core PRIVATE ${_sevrinport_debug_flags})
+  target_compile_options(Sevrinport PRIVATE ${_sevrinport_debug_flags})
   target_link_options(Sevrinport PRIVATE -Wl,--build-id)
   set(_sevrinport_bin "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
   install(CODE "

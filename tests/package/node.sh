@@ -1,7 +1,7 @@
 # Sourced by package_test.sh: examples/node on Windows Node.js under Wine,
 # with the koffi FFI, against the installed DLL of this build's width.
-# Everything npm fetches is pinned by a committed package-lock.json and
-# checked against its integrity hash; no install script runs.
+# Everything taken from the npm registry is pinned by a committed
+# package-lock.json and checked against its SHA-512; no install script runs.
 
 # node_target: npm's name for the width, as koffi's build packages spell it
 # (ia32, x64) and as the Node.js package does (x86, x64).
@@ -9,25 +9,34 @@ node_target() {
     if [ "$ARCH" = win64 ]; then KOFFI_CPU=x64 NODE_CPU=x64; else KOFFI_CPU=ia32 NODE_CPU=x86; fi
 }
 
-# npm_install DIR CPU LOG: the lock of DIR installed for Windows on CPU.
-npm_install() {
-    (cd "$1" && "$NPM" ci --os=win32 --cpu="$2" --ignore-scripts --no-audit --no-fund --loglevel=error) >"$3" 2>&1
+# fetch_locked LOCK KEY DIR: the package at KEY of LOCK (node_modules/koffi)
+# fetched with npm pack, checked against the lock's SHA-512 and unpacked
+# under DIR/KEY. npm itself would install only packages for the host; this
+# takes the Windows builds with any npm, and exactly those asked for.
+fetch_locked() {
+    local lock=$1 key=$2 dir=$3 name version integrity tarball
+    read -r name version integrity < <("$HOST_NODE" "$HERE/locked_package.js" entry "$lock" "$key") ||
+        { fail "$lock: no pinned $key"; return 1; }
+    mkdir -p "$WORK/tarballs" "$dir/$key"
+    tarball=$(cd "$WORK/tarballs" && "$NPM" pack "$name@$version" --pack-destination . --silent 2>>"$WORK/npm.log") ||
+        { fail "npm pack $name@$version"; cat "$WORK/npm.log"; return 1; }
+    "$HOST_NODE" "$HERE/locked_package.js" check "$lock" "$key" "$WORK/tarballs/$tarball" ||
+        { fail "$name@$version from the registry is not what $lock pins"; return 1; }
+    tar -xzf "$WORK/tarballs/$tarball" -C "$dir/$key" --strip-components=1 || { fail "unpacking $tarball"; return 1; }
+    pass "$name@$version fetched, its SHA-512 as ${lock#"$ROOT"/} pins it"
 }
 
 check_node() {
     install_tree || return
     node_target
-    [ -x "$NPM" ] || { fail "npm not found (Debian: apt-get install npm)"; return; }
+    [ -x "$NPM" ] && [ -x "$HOST_NODE" ] || { fail "npm and node not found (Debian: apt-get install npm)"; return; }
     local app="$WORK/app" runtime="$WORK/runtime"
+    local lock="$ROOT/examples/node/package-lock.json" runtime_lock="$HERE/node-runtime/package-lock.json"
     mkdir -p "$app" "$runtime"
-    cp "$ROOT/examples/node/package.json" "$ROOT/examples/node/package-lock.json" \
-        "$ROOT/examples/node/echo_exchange.js" "$app/"
-    cp "$HERE/node-runtime/package.json" "$HERE/node-runtime/package-lock.json" "$runtime/"
-    if npm_install "$app" "$KOFFI_CPU" "$WORK/npm-app.log" && npm_install "$runtime" "$NODE_CPU" "$WORK/npm-runtime.log"; then
-        pass "npm ci: koffi for win32-$KOFFI_CPU and Node.js for win-$NODE_CPU, as the lock files pin them"
-    else
-        fail "npm ci"; cat "$WORK/npm-app.log" "$WORK/npm-runtime.log"; return
-    fi
+    cp "$ROOT/examples/node/package.json" "$ROOT/examples/node/echo_exchange.js" "$app/"
+    fetch_locked "$lock" node_modules/koffi "$app" &&
+        fetch_locked "$lock" "node_modules/@koromix/koffi-win32-$KOFFI_CPU" "$app" &&
+        fetch_locked "$runtime_lock" "node_modules/node-win-$NODE_CPU" "$runtime" || return
     local node="$runtime/node_modules/node-win-$NODE_CPU/bin/node.exe"
     [ -f "$node" ] || { fail "no $node"; return; }
     [ -f "$app/node_modules/@koromix/koffi-win32-$KOFFI_CPU/win32_$KOFFI_CPU/koffi.node" ] ||

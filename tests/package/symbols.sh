@@ -47,9 +47,18 @@ check_shipped_images() {
         fail "$what build ids differ: DLL '$id', symbol file '$(build_id "$symbols")'"
     # The library's own code is described, not only the runtime linked in.
     "$OBJDUMP" --dwarf=info "$symbols" >"$WORK/dwarf.$what" 2>/dev/null
-    grep -q 'DW_AT_name.*/src/port/data_transfer\.cpp' "$WORK/dwarf.$what" &&
+    grep -q 'DW_AT_name.*[ /]src/port/data_transfer\.cpp' "$WORK/dwarf.$what" &&
         pass "$what symbol file describes the library's sources" ||
         fail "$what symbol file has no DWARF for src/port/data_transfer.cpp"
+
+    # A debugger that reads it, given the stripped DLL alone, finds the file
+    # by the debug link and the export's source line in it.
+    if (cd "$tree/bin" && "$GDB" -batch -nx -ex 'info line WriteComm32' Sevrinport.dll) >"$WORK/gdb.$what" 2>&1 &&
+        grep -q '^Line [0-9]* of "\./src/port/data_transfer\.cpp"' "$WORK/gdb.$what"; then
+        pass "GDB, given the $what DLL, reads $(cut -d' ' -f1-4 "$WORK/gdb.$what" | head -n 1)"
+    else
+        fail "GDB finds no source line for WriteComm32 in the $what DLL"; cat "$WORK/gdb.$what"
+    fi
 
     # Stripping took only symbols: the code is this build's, byte for byte.
     "$OBJCOPY" --strip-all --remove-section=.gnu_debuglink "$dll" "$WORK/shipped.$what"
