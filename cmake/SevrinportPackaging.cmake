@@ -61,16 +61,16 @@ if(MINGW)
   target_link_options(Sevrinport PRIVATE -Wl,--build-id)
   set(_sevrinport_bin "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
   install(CODE "
-    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --only-keep-debug
-                      \"${_sevrinport_bin}/Sevrinport.dll\" \"${_sevrinport_bin}/Sevrinport.dll.debug\"
-                    COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-all
-                      \"--add-gnu-debuglink=${_sevrinport_bin}/Sevrinport.dll.debug\" \"${_sevrinport_bin}/Sevrinport.dll\"
-                    COMMAND_ERROR_IS_FATAL ANY)")
+    set(SEVRINPORT_OBJCOPY \"${CMAKE_OBJCOPY}\")
+    set(SEVRINPORT_IMAGE \"${_sevrinport_bin}/Sevrinport.dll\")
+    set(SEVRINPORT_SYMBOLS \"${_sevrinport_bin}/Sevrinport.dll.debug\")
+    include(\"${CMAKE_CURRENT_LIST_DIR}/SevrinportStripInstalled.cmake\")")
   if(TARGET portcheck)
     install(CODE "
-      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all \"${_sevrinport_bin}/portcheck.exe\"
-                      COMMAND_ERROR_IS_FATAL ANY)")
+      set(SEVRINPORT_OBJCOPY \"${CMAKE_OBJCOPY}\")
+      set(SEVRINPORT_IMAGE \"${_sevrinport_bin}/portcheck.exe\")
+      set(SEVRINPORT_SYMBOLS \"\")
+      include(\"${CMAKE_CURRENT_LIST_DIR}/SevrinportStripInstalled.cmake\")")
   endif()
 endif()
 

@@ -7,6 +7,8 @@ section_names() { "$OBJDUMP" -h "$1" | awk '$1 ~ /^[0-9]+$/ { print $2 }'; }
 # dump records for the module.
 build_id() { "$OBJDUMP" -p "$1" | sed -n 's/.*format RSDS signature \([0-9a-f]*\) age.*/\1/p'; }
 
+link_time() { "$OBJDUMP" -p "$1" | sed -n 's/^Time\/Date[[:space:]]*//p' | head -n 1; }
+
 # crc32 FILE, as .gnu_debuglink holds it: gzip's trailer carries the CRC-32
 # of its input (little-endian, as the section stores it).
 crc32() { gzip -c "$1" | tail -c 8 | head -c 4 | od -An -tx4 | tr -d ' \n'; }
@@ -60,11 +62,18 @@ check_shipped_images() {
         fail "GDB finds no source line for WriteComm32 in the $what DLL"; cat "$WORK/gdb.$what"
     fi
 
-    # Stripping took only symbols: the code is this build's, byte for byte.
-    "$OBJCOPY" --strip-all --remove-section=.gnu_debuglink "$dll" "$WORK/shipped.$what"
-    "$OBJCOPY" --strip-all "$DLL" "$WORK/built.$what"
+    # Stripping took only symbols: the rest is this build's, byte for byte
+    # (both stripped again here with one time stamp, which objcopy writes),
+    # and the DLL keeps its link time, by which a crash dump names it.
+    SOURCE_DATE_EPOCH=0 "$OBJCOPY" --strip-all --remove-section=.gnu_debuglink "$dll" "$WORK/shipped.$what"
+    SOURCE_DATE_EPOCH=0 "$OBJCOPY" --strip-all "$DLL" "$WORK/built.$what"
     cmp -s "$WORK/shipped.$what" "$WORK/built.$what" && pass "$what DLL is this build's, stripped" ||
         fail "$what DLL is not $DLL stripped"
+    local stamp
+    stamp=$(link_time "$DLL")
+    [ "$(link_time "$dll")" = "$stamp" ] && [ "$(link_time "$symbols")" = "$stamp" ] &&
+        pass "$what DLL and symbol file keep the link time $stamp" ||
+        fail "$what time stamps: DLL '$(link_time "$dll")', symbols '$(link_time "$symbols")', built '$stamp'"
 }
 
 check_symbols() {
