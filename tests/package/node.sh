@@ -16,7 +16,7 @@ node_target() {
 fetch_locked() {
     local lock=$1 key=$2 dir=$3 name version integrity tarball
     read -r name version integrity < <("$HOST_NODE" "$HERE/locked_package.js" entry "$lock" "$key") ||
-        { fail "$lock: no pinned $key"; return 1; }
+        { fail "$key: not taken from ${lock#"$ROOT"/}"; return 1; }
     mkdir -p "$WORK/tarballs" "$dir/$key"
     tarball=$(cd "$WORK/tarballs" && "$NPM" pack "$name@$version" --pack-destination . --silent 2>>"$WORK/npm.log") ||
         { fail "npm pack $name@$version"; cat "$WORK/npm.log"; return 1; }
