@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by package_test.sh: lib/Sevrinport.lib as an MSVC-ABI program
 # uses it, with no Microsoft SDK: clang compiles for *-pc-windows-msvc,
 # lld-link links against the import library and MinGW's kernel32.
@@ -8,7 +9,7 @@ SEVRINPORT_CALLS="CloseComm32 GetCommError32 OpenComm32 ReadBuff32 ReadComm32 Se
 # reads in an object: x86 prefixes cdecl names with an underscore.
 msvc_abi_target() {
     if [ "$ARCH" = win64 ]; then
-        MSVC_TRIPLE=x86_64-pc-windows-msvc MSVC_MACHINE=x64 C_PREFIX= LINK_EXTRA=()
+        MSVC_TRIPLE=x86_64-pc-windows-msvc MSVC_MACHINE=x64 C_PREFIX='' LINK_EXTRA=()
     else
         # MinGW's kernel32 objects carry no safe exception handler table.
         MSVC_TRIPLE=i686-pc-windows-msvc MSVC_MACHINE=x86 C_PREFIX=_ LINK_EXTRA=(/safeseh:no)

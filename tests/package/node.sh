@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by package_test.sh: examples/node on Windows Node.js under Wine,
 # with the koffi FFI, against the installed DLL of this build's width.
 # Everything taken from the npm registry is pinned by a committed
@@ -14,8 +15,8 @@ node_target() {
 # under DIR/KEY. npm itself would install only packages for the host; this
 # takes the Windows builds with any npm, and exactly those asked for.
 fetch_locked() {
-    local lock=$1 key=$2 dir=$3 name version integrity tarball
-    read -r name version integrity < <("$HOST_NODE" "$HERE/locked_package.js" entry "$lock" "$key") ||
+    local lock=$1 key=$2 dir=$3 name version tarball
+    read -r name version _ < <("$HOST_NODE" "$HERE/locked_package.js" entry "$lock" "$key") ||
         { fail "$key: not taken from ${lock#"$ROOT"/}"; return 1; }
     mkdir -p "$WORK/tarballs" "$dir/$key"
     tarball=$(cd "$WORK/tarballs" && "$NPM" pack "$name@$version" --pack-destination . --silent 2>>"$WORK/npm.log") ||

@@ -5,15 +5,16 @@
 # SETTINGS_FILE (written by CMake) names the tools, the toolchain files and
 # what the archive should hold.
 set -uo pipefail
-# The loopback plug of tests/wine/wine-env.sh, where every caller here runs
-# its exchange.
-LOOPBACK_PORT=3
 check=$1
 BUILD=$(cd "$2" && pwd)
 # shellcheck source=/dev/null
 source "$3"
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
+# The Wine environment, and its loopback plug, where every caller here runs
+# its exchange.
+WINE_ENV="$ROOT/tests/wine/wine-env.sh"
+LOOPBACK_PORT=3
 
 failures=0
 fail() { printf 'FAIL: %s\n' "$*"; failures=$((failures + 1)); }
@@ -50,7 +51,7 @@ run_exchange() {
     local name=$1 dir=$2 status
     shift 2
     (cd "$dir" && timeout -k 5 60 bash -c 'source "$1"; shift; wine_env_run "$@"' _ \
-        "$ROOT/tests/wine/wine-env.sh" "$@") >"$WORK/$name.out" 2>"$WORK/$name.err"
+        "$WINE_ENV" "$@") >"$WORK/$name.out" 2>"$WORK/$name.err"
     status=$?
     sed -i 's/\r$//' "$WORK/$name.out"
     if [ $status = 0 ]; then pass "$name: exit 0"; else fail "$name: exit $status"; fi
@@ -70,7 +71,7 @@ run_example() { run_exchange "$1" "$WORK/examples/bin" "./$1.exe" "$LOOPBACK_POR
 # wine_up: the Wine environment for this check, taken down when it ends.
 wine_up() {
     # shellcheck source=../wine/wine-env.sh
-    source "$ROOT/tests/wine/wine-env.sh"
+    source "$WINE_ENV"
     trap 'wine_env_down; finish' EXIT
     wine_env_up "$BUILD" || { fail "Wine environment"; return 1; }
 }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by package_test.sh: the shipped images are stripped, and the DLL's
 # symbol file is the one for these very bytes.
 
