@@ -56,6 +56,13 @@ check_msvc_abi() {
     else
         fail "MSVC-ABI caller does not build"; cat "$WORK/msvc.log"; return
     fi
+    # What the compiler made of the header's declarations: cdecl names as
+    # the MSVC ABI spells them, which the import library must define.
+    local referenced
+    referenced=$("$LLVM_NM" "$out/msvc_abi_caller.obj" | awk '$1 == "U" && $2 !~ /^__imp_/ { print $2 }' | sort | tr '\n' ' ')
+    [ "$referenced" = "$(for call in $SEVRINPORT_CALLS; do printf '%s ' "$C_PREFIX$call"; done)" ] &&
+        pass "the caller's object references ${C_PREFIX}OpenComm32 and the seven others" ||
+        fail "the caller's object references: '$referenced'"
     local imported
     imported=$("$LLVM_READOBJ" --coff-imports "$out/msvc_abi_caller.exe" |
         awk '/Name: / { dll = $2 } dll == "Sevrinport.dll" && /Symbol: / { print $2 }' | sort | tr '\n' ' ')
