@@ -1,11 +1,14 @@
 # What a caller gets: `cmake --install` and the release archive hold the
-# DLL, its import library and module-definition file, the header, the port
-# checker, a CMake package configuration, the README and the pages of docs/,
-# and nothing of the tests.
+# DLL (stripped, its symbols beside it), its import libraries for MinGW and
+# for MSVC, the module-definition file, the header, the port checker, a
+# CMake package configuration, a pkg-config file and the documents, and
+# nothing of the tests.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(SEVRINPORT_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Sevrinport)
+set(SEVRINPORT_DEF ${PROJECT_SOURCE_DIR}/src/frame/Sevrinport.def)
+set(SEVRINPORT_SUMMARY "One serial (COM) port at a time through eight plain calls")
 
 install(TARGETS Sevrinport EXPORT SevrinportTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -14,14 +17,78 @@ install(TARGETS Sevrinport EXPORT SevrinportTargets
 install(FILES ${PROJECT_SOURCE_DIR}/include/sevrinport.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # Beside the import library, so that another toolchain can make its own
 # from it (MSVC: lib /def:Sevrinport.def /machine:x86 or /machine:x64).
-install(FILES ${PROJECT_SOURCE_DIR}/src/frame/Sevrinport.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${SEVRINPORT_DEF} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(TARGET portcheck)
   install(TARGETS portcheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
-# The pages the README points to, so that its links hold in the archive too.
-file(GLOB SEVRINPORT_DOCS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
-install(FILES ${SEVRINPORT_DOCS} DESTINATION docs)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs FILES_MATCHING PATTERN "*.md")
+
+if(MINGW)
+  # The MSVC import library, made from the .def by LLVM's dlltool: an MSVC or
+  # clang-cl program links against it with no step of its own. On x86 the
+  # caller's object names the cdecl call _OpenComm32, and the library imports
+  # it by the export's name, OpenComm32.
+  find_program(SEVRINPORT_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14)
+  if(NOT SEVRINPORT_DLLTOOL)
+    message(FATAL_ERROR "llvm-dlltool not found: it makes lib/Sevrinport.lib (Debian: apt-get install llvm)")
+  endif()
+  if(SEVRINPORT_WINDOWS_ARCH STREQUAL win64)
+    set(_sevrinport_dlltool_machine i386:x86-64)
+  else()
+    set(_sevrinport_dlltool_machine i386)
+  endif()
+  set(SEVRINPORT_MSVC_IMPORT_LIBRARY ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/Sevrinport.lib)
+  add_custom_command(OUTPUT ${SEVRINPORT_MSVC_IMPORT_LIBRARY}
+    COMMAND ${SEVRINPORT_DLLTOOL} -m ${_sevrinport_dlltool_machine} -d ${SEVRINPORT_DEF} -D Sevrinport.dll
+            -l ${SEVRINPORT_MSVC_IMPORT_LIBRARY}
+    DEPENDS ${SEVRINPORT_DEF}
+    COMMENT "MSVC import library lib/Sevrinport.lib"
+    VERBATIM)
+  add_custom_target(sevrinport_msvc_import_library ALL DEPENDS ${SEVRINPORT_MSVC_IMPORT_LIBRARY})
+  install(FILES ${SEVRINPORT_MSVC_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+  # Symbols for a crash from the field: the DLL is compiled with -g (GCC
+  # makes the same code with or without it) and carries a build id, a
+  # CodeView record that a crash dump keeps. GCC writes DWARF only, so the
+  # symbols ship as Sevrinport.dll.debug, named with its checksum in the
+  # DLL's .gnu_debuglink section, for GDB; the installed images themselves
+  # are stripped.
+  # Source paths relative to the tree, whichever machine built it.
+  set(_sevrinport_debug_flags -g -fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
+  target_compile_options(sevrinport_core PRIVATE ${_sevrinport_debug_flags})
+  target_compile_options(Sevrinport PRIVATE ${_sevrinport_debug_flags})
+  target_link_options(Sevrinport PRIVATE -Wl,--build-id)
+  set(_sevrinport_bin "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
+  install(CODE "
+    set(SEVRINPORT_OBJCOPY \"${CMAKE_OBJCOPY}\")
+    set(SEVRINPORT_IMAGE \"${_sevrinport_bin}/Sevrinport.dll\")
+    set(SEVRINPORT_SYMBOLS \"${_sevrinport_bin}/Sevrinport.dll.debug\")
+    include(\"${CMAKE_CURRENT_LIST_DIR}/SevrinportStripInstalled.cmake\")")
+  if(TARGET portcheck)
+    install(CODE "
+      set(SEVRINPORT_OBJCOPY \"${CMAKE_OBJCOPY}\")
+      set(SEVRINPORT_IMAGE \"${_sevrinport_bin}/portcheck.exe\")
+      set(SEVRINPORT_SYMBOLS \"\")
+      include(\"${CMAKE_CURRENT_LIST_DIR}/SevrinportStripInstalled.cmake\")")
+  endif()
+endif()
+
+# pkg-config, for MSYS2 and other MinGW builds: the paths are taken from
+# where the file lies, so an unpacked archive works wherever it is put.
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/sevrinport.pc
+"prefix=\${pcfiledir}/../..
+includedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}
+libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}
+bindir=\${prefix}/${CMAKE_INSTALL_BINDIR}
+
+Name: Sevrinport
+Description: ${SEVRINPORT_SUMMARY} (${SEVRINPORT_WINDOWS_ARCH})
+Version: ${PROJECT_VERSION}
+Cflags: -I\${includedir}
+Libs: -L\${libdir} -lSevrinport
+")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/sevrinport.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 install(EXPORT SevrinportTargets NAMESPACE Sevrinport:: DESTINATION ${SEVRINPORT_PACKAGE_DIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/SevrinportConfig.cmake.in
@@ -42,7 +109,7 @@ install(FILES
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Sevrinport)
 set(CPACK_PACKAGE_VENDOR "The Sevrinport developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "One serial (COM) port at a time through eight plain calls")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${SEVRINPORT_SUMMARY})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_SYSTEM_NAME ${SEVRINPORT_WINDOWS_ARCH})
 set(SEVRINPORT_ARCHIVE_NAME Sevrinport-${PROJECT_VERSION}-${SEVRINPORT_WINDOWS_ARCH})

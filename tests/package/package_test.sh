@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What a caller gets from an installed tree or the release archive.
 #   package_test.sh CHECK BUILD_DIR SETTINGS_FILE
-# CHECK: examples | archive | wrong_arch. SETTINGS_FILE (written by CMake)
-# names the tools, the toolchain files and what the archive should hold.
+# CHECK: examples | archive | wrong_arch | symbols | msvc_abi | node.
+# SETTINGS_FILE (written by CMake) names the tools, the toolchain files and
+# what the archive should hold.
 set -uo pipefail
 check=$1
 BUILD=$(cd "$2" && pwd)
@@ -10,6 +11,10 @@ BUILD=$(cd "$2" && pwd)
 source "$3"
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
+# The Wine environment, and its loopback plug, where every caller here runs
+# its exchange.
+WINE_ENV="$ROOT/tests/wine/wine-env.sh"
+LOOPBACK_PORT=3
 
 failures=0
 fail() { printf 'FAIL: %s\n' "$*"; failures=$((failures + 1)); }
@@ -38,24 +43,61 @@ configure_examples() {
 
 imports_of() { "$OBJDUMP" -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; }
 
-# run_example NAME: the example on the loopback plug (COM3), under a time
-# limit so that a read without time-outs cannot hang the test.
-run_example() {
-    local name=$1 status
-    (cd "$WORK/examples/bin" && timeout -k 5 60 bash -c \
-        'source "$1"; wine_env_run "./$2.exe" 3' _ "$ROOT/tests/wine/wine-env.sh" "$name") \
-        >"$WORK/$name.out" 2>"$WORK/$name.err"
+# run_exchange NAME DIR PROGRAM ARGS...: a caller's exchange on the loopback
+# plug, run from DIR under Wine, its output in a file (Windows Node.js cannot
+# write to a pipe), under a time limit so that a read without time-outs
+# cannot hang the test. Every caller here prints the same lines.
+run_exchange() {
+    local name=$1 dir=$2 status
+    shift 2
+    (cd "$dir" && timeout -k 5 60 bash -c 'source "$1"; shift; wine_env_run "$@"' _ \
+        "$WINE_ENV" "$@") >"$WORK/$name.out" 2>"$WORK/$name.err"
     status=$?
     sed -i 's/\r$//' "$WORK/$name.out"
     if [ $status = 0 ]; then pass "$name: exit 0"; else fail "$name: exit $status"; fi
     local line
-    for line in 'open:      COM3, handle [1-9][0-9]*' 'sent:      18 of 18 bytes' 'read:      3 bytes "Hel"' \
-        'received:  "Hello, Sevrinport!"' 'line:      0 bytes waiting' '^closed$' '^echo OK$'; do
+    for line in "open:      COM$LOOPBACK_PORT, handle [1-9][0-9]*" 'sent:      18 of 18 bytes' \
+        'read:      3 bytes "Hel"' 'received:  "Hello, Sevrinport!"' 'line:      0 bytes waiting' '^closed$' \
+        '^echo OK$'; do
         grep -q -- "$line" "$WORK/$name.out" || fail "$name: no line matching '$line'"
     done
     [ "$(grep -c '^read:      3 bytes' "$WORK/$name.out")" = 6 ] || fail "$name: not six reads of 3 bytes"
-    [ ! -e "$WORK/examples/bin/Sevrinport.txt" ] || fail "$name: the library logged a failure"
+    [ ! -e "$dir/Sevrinport.txt" ] || fail "$name: the library logged a failure"
     if [ $failures != 0 ]; then cat "$WORK/$name.out" "$WORK/$name.err"; fi
+}
+
+run_example() { run_exchange "$1" "$WORK/examples/bin" "./$1.exe" "$LOOPBACK_PORT"; }
+
+# wine_up: the Wine environment for this check, taken down when it ends.
+wine_up() {
+    # shellcheck source=../wine/wine-env.sh
+    source "$WINE_ENV"
+    trap 'wine_env_down; finish' EXIT
+    wine_env_up "$BUILD" || { fail "Wine environment"; return 1; }
+}
+
+# pkgconfig_examples: both examples built with the plain compiler line that
+# pkg-config gives for the installed tree, as an MSYS2 user builds them.
+pkgconfig_examples() {
+    local out="$WORK/pkgconfig" flags libs
+    mkdir -p "$out"
+    export PKG_CONFIG_LIBDIR="$WORK/prefix/lib/pkgconfig" PKG_CONFIG_PATH=
+    unset PKG_CONFIG_SYSROOT_DIR
+    [ "$("$PKG_CONFIG" --modversion sevrinport)" = "$VERSION" ] || fail "pkg-config: not version $VERSION"
+    flags=$("$PKG_CONFIG" --cflags sevrinport) && libs=$("$PKG_CONFIG" --libs sevrinport) ||
+        { fail "pkg-config does not know sevrinport"; return; }
+    # shellcheck disable=SC2086 # the flags are words
+    if "$CC" -std=c99 -Wall -Wextra -Wpedantic -Werror $flags -o "$out/linked_caller.exe" \
+        "$ROOT/examples/linked_caller.c" "$ROOT/examples/echo_exchange.c" $libs -static-libgcc >"$WORK/pkgconfig.log" 2>&1 &&
+        "$CC" -std=c99 -Wall -Wextra -Wpedantic -Werror $flags -o "$out/loaded_caller.exe" \
+            "$ROOT/examples/loaded_caller.c" "$ROOT/examples/echo_exchange.c" -static-libgcc >>"$WORK/pkgconfig.log" 2>&1; then
+        pass "examples built by the compiler line of pkg-config: $flags $libs"
+    else
+        fail "examples do not build from pkg-config's flags"; cat "$WORK/pkgconfig.log"; return
+    fi
+    cp "$WORK/prefix/bin/Sevrinport.dll" "$out/"
+    run_exchange pkgconfig_linked_caller "$out" ./linked_caller.exe "$LOOPBACK_PORT"
+    run_exchange pkgconfig_loaded_caller "$out" ./loaded_caller.exe "$LOOPBACK_PORT"
 }
 
 check_examples() {
@@ -74,12 +116,10 @@ check_examples() {
     if imports_of "$WORK/examples/bin/loaded_caller.exe" | grep -qix 'Sevrinport.dll'; then
         fail "loaded_caller imports Sevrinport.dll instead of loading it"
     fi
-    # shellcheck source=../wine/wine-env.sh
-    source "$ROOT/tests/wine/wine-env.sh"
-    trap 'wine_env_down; finish' EXIT
-    wine_env_up "$BUILD" || { fail "Wine environment"; return; }
+    wine_up || return
     run_example linked_caller
     run_example loaded_caller
+    pkgconfig_examples
 }
 
 check_archive() {
@@ -94,18 +134,20 @@ check_archive() {
     [ "$made" = "$ARCHIVE_NAME.zip" ] && pass "archive named $made" ||
         { fail "archives made: '$made', wanted $ARCHIVE_NAME.zip"; return; }
     (cd "$WORK" && "$CMAKE" -E tar tf "$zip") | grep -v '/$' | sort >"$WORK/contents"
-    printf "$ARCHIVE_NAME/%s\n" LICENSE README.md bin/Sevrinport.dll bin/portcheck.exe include/sevrinport.h \
-        lib/Sevrinport.def "lib/$IMPORT_LIBRARY" lib/cmake/Sevrinport/SevrinportConfig.cmake \
-        lib/cmake/Sevrinport/SevrinportConfigVersion.cmake lib/cmake/Sevrinport/SevrinportTargets.cmake \
-        "lib/cmake/Sevrinport/SevrinportTargets-$BUILD_CONFIG.cmake" >"$WORK/wanted"
-    for page in "$ROOT"/docs/*.md; do printf "$ARCHIVE_NAME/docs/%s\n" "${page##*/}"; done >>"$WORK/wanted"
-    sort -o "$WORK/wanted" "$WORK/wanted"
+    # The documents are whatever docs/ holds, each of them shipped.
+    {
+        printf "$ARCHIVE_NAME/%s\n" LICENSE README.md bin/Sevrinport.dll bin/Sevrinport.dll.debug bin/portcheck.exe \
+            include/sevrinport.h lib/Sevrinport.def lib/Sevrinport.lib "lib/$IMPORT_LIBRARY" \
+            lib/pkgconfig/sevrinport.pc lib/cmake/Sevrinport/SevrinportConfig.cmake \
+            lib/cmake/Sevrinport/SevrinportConfigVersion.cmake lib/cmake/Sevrinport/SevrinportTargets.cmake \
+            "lib/cmake/Sevrinport/SevrinportTargets-$BUILD_CONFIG.cmake"
+        (cd "$ROOT" && find docs -name '*.md') | sed "s|^|$ARCHIVE_NAME/|"
+    } | sort >"$WORK/wanted"
     if diff -u "$WORK/wanted" "$WORK/contents"; then pass "archive holds exactly the release files"; else
         fail "archive contents differ (- wanted, + found)"; fi
     mkdir -p "$WORK/unpacked"
     (cd "$WORK/unpacked" && "$CMAKE" -E tar xf "$zip")
-    cmp -s "$DLL" "$WORK/unpacked/$ARCHIVE_NAME/bin/Sevrinport.dll" && pass "archived DLL is this build's" ||
-        fail "archived DLL differs from $DLL"
+    check_shipped_images "$WORK/unpacked/$ARCHIVE_NAME" archived
 }
 
 check_wrong_arch() {
@@ -122,11 +164,21 @@ check_wrong_arch() {
     fi
 }
 
+# shellcheck source=symbols.sh
+source "$HERE/symbols.sh"
+# shellcheck source=msvc_abi.sh
+source "$HERE/msvc_abi.sh"
+# shellcheck source=node.sh
+source "$HERE/node.sh"
+
 trap finish EXIT
 case "$check" in
     examples) check_examples ;;
     archive) check_archive ;;
     wrong_arch) check_wrong_arch ;;
+    symbols) check_symbols ;;
+    msvc_abi) check_msvc_abi ;;
+    node) check_node ;;
     *) fail "unknown check $check" ;;
 esac
 [ $failures = 0 ]
