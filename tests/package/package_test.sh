@@ -38,18 +38,18 @@ configure_examples() {
 
 imports_of() { "$OBJDUMP" -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; }
 
-# run_example NAME: the example on the loopback plug (COM3), under a time
-# limit so that a read without time-outs cannot hang the test.
+# run_example NAME: the example on the loopback plug, under a time limit so
+# that a read without time-outs cannot hang the test.
 run_example() {
     local name=$1 status
     (cd "$WORK/examples/bin" && timeout -k 5 60 bash -c \
-        'source "$1"; wine_env_run "./$2.exe" 3' _ "$ROOT/tests/wine/wine-env.sh" "$name") \
+        'source "$1"; wine_env_run "./$2.exe" "$WINE_LOOPBACK_PORT"' _ "$ROOT/winsupport/wine-env.sh" "$name") \
         >"$WORK/$name.out" 2>"$WORK/$name.err"
     status=$?
     sed -i 's/\r$//' "$WORK/$name.out"
     if [ $status = 0 ]; then pass "$name: exit 0"; else fail "$name: exit $status"; fi
     local line
-    for line in 'open:      COM3, handle [1-9][0-9]*' 'sent:      18 of 18 bytes' 'read:      3 bytes "Hel"' \
+    for line in "open:      COM$WINE_LOOPBACK_PORT, handle [1-9][0-9]*" 'sent:      18 of 18 bytes' 'read:      3 bytes "Hel"' \
         'received:  "Hello, Sevrinport!"' 'line:      0 bytes waiting' '^closed$' '^echo OK$'; do
         grep -q -- "$line" "$WORK/$name.out" || fail "$name: no line matching '$line'"
     done
@@ -74,8 +74,8 @@ check_examples() {
     if imports_of "$WORK/examples/bin/loaded_caller.exe" | grep -qix 'Sevrinport.dll'; then
         fail "loaded_caller imports Sevrinport.dll instead of loading it"
     fi
-    # shellcheck source=../wine/wine-env.sh
-    source "$ROOT/tests/wine/wine-env.sh"
+    # shellcheck source=../../winsupport/wine-env.sh
+    source "$ROOT/winsupport/wine-env.sh"
     trap 'wine_env_down; finish' EXIT
     wine_env_up "$BUILD" || { fail "Wine environment"; return; }
     run_example linked_caller

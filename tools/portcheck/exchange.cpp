@@ -1,6 +1,5 @@
 #include "exchange.h"
 
-#include "dialog_watcher.h"
 #include "pattern.h"
 #include "platform_text.h"
 #include "port_setup.h"
@@ -9,12 +8,14 @@
 #include <windows.h>
 
 #include <stdio.h>
-#include <string.h>
 
 namespace {
 
 // After this many exchanges in a row with nothing back, the far end is gone.
 const int kSilentExchangesToGiveUp = 3;
+
+// What ReadBuff32 hands out of each read.
+const int kReadBuffSize = SEVRINPORT_READBUFF_SIZE;
 
 enum class Outcome { Clean, DataError, CallFailed };
 
@@ -61,7 +62,8 @@ int FirstDifference(const char *a, const char *b, int length) {
 
 class PortCheck {
 public:
-    PortCheck(const SevrinportCalls &calls, const CheckOptions &options) : calls_(calls), options_(options) {}
+    PortCheck(const SevrinportCalls &calls, const CheckOptions &options, DialogWatcher &dialogs)
+        : calls_(calls), options_(options), dialogs_(dialogs) {}
 
     int Run();
 
@@ -81,21 +83,21 @@ private:
 
     const SevrinportCalls &calls_;
     const CheckOptions &options_;
+    DialogWatcher &dialogs_;
     int32_t handle_ = -1;
     HANDLE farEnd_ = INVALID_HANDLE_VALUE;
 };
 
 bool PortCheck::OpenPort(RowLog &rows, StepResult *failure) {
-    int32_t slots[kOpenSlots] = {};
-    slots[kOpenPortNumber] = options_.port;
-    int32_t before[kOpenSlots];
-    memcpy(before, slots, sizeof slots);
-    const int32_t result = calls_.openComm(slots);
+    OpenCommParams open = {};
+    open.portNumber = options_.port;
+    const OpenCommParams before = open;
+    const int32_t result = calls_.OpenComm32(&open);
     const DWORD lastError = GetLastError();
-    const bool opened = result > 0 && result == slots[kOpenHandle];
+    const bool opened = result > 0 && result == open.handle;
     const std::string meaning = opened ? PortName(options_.port) + " is open, handle " + Handle32(result)
                                        : PortName(options_.port) + " could not be opened" + LastErrorNote(lastError);
-    rows.CallRow("OpenComm32", before, slots, kOpenSlots, result, meaning);
+    rows.CallRow("OpenComm32", Slots(before), Slots(open), result, meaning);
     rows.DialogRows();
     if (opened) {
         handle_ = result;
@@ -109,21 +111,20 @@ bool PortCheck::OpenPort(RowLog &rows, StepResult *failure) {
 }
 
 bool PortCheck::SetLine(RowLog &rows, StepResult *failure) {
-    int32_t slots[kStateSlots] = {};
-    slots[kStateBaud] = options_.baud;
-    slots[kStateParity] = options_.parity; // the letter's character code, as callers pass it
-    slots[kStateData] = options_.dataBits;
-    slots[kStateStop] = options_.stopBits;
-    slots[kStateStatus] = -1; // the call clears it
-    int32_t before[kStateSlots];
-    memcpy(before, slots, sizeof slots);
-    const int32_t result = calls_.setCommState(slots);
+    CommStateParams state = {};
+    state.baudRate = options_.baud;
+    state.parity = options_.parity; // the letter's character code, as callers pass it
+    state.dataBits = options_.dataBits;
+    state.stopBits = options_.stopBits;
+    state.status = -1; // the call clears it
+    const CommStateParams before = state;
+    const int32_t result = calls_.SetCommState32(&state);
     const DWORD lastError = GetLastError();
     const std::string line = LineSummary(options_);
     std::string meaning = result != 0 ? "the port took " + line + " (parity '" + std::string(1, options_.parity) +
-                                            "' is code " + std::to_string(slots[kStateParity]) + ")"
+                                            "' is code " + std::to_string(state.parity) + ")"
                                       : "the port did not take " + line + LastErrorNote(lastError);
-    rows.CallRow("SetCommState32", before, slots, kStateSlots, result, meaning);
+    rows.CallRow("SetCommState32", Slots(before), Slots(state), result, meaning);
     rows.DialogRows();
     if (result != 0) return true;
     failure->outcome = Outcome::CallFailed;
@@ -134,7 +135,7 @@ bool PortCheck::SetLine(RowLog &rows, StepResult *failure) {
 }
 
 bool PortCheck::PreparePort(RowLog &rows, StepResult *failure) {
-    HANDLE port = reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle_));
+    HANDLE port = AsHandle(handle_);
     std::string done;
     DWORD error = 0;
     if (!ApplyTimeouts(port, options_, &done, &error)) {
@@ -158,11 +159,11 @@ bool PortCheck::PreparePort(RowLog &rows, StepResult *failure) {
 }
 
 bool PortCheck::ClosePort(RowLog &rows, StepResult *failure) {
-    int32_t slots[kCloseSlots] = {handle_};
-    int32_t before[kCloseSlots] = {handle_};
-    const int32_t result = calls_.closeComm(slots);
+    CloseCommParams close = {handle_};
+    const CloseCommParams before = close;
+    const int32_t result = calls_.CloseComm32(&close);
     const DWORD lastError = GetLastError();
-    rows.CallRow("CloseComm32", before, slots, kCloseSlots, result,
+    rows.CallRow("CloseComm32", Slots(before), Slots(close), result,
                  result != 0 ? "closed" : "the close failed" + LastErrorNote(lastError));
     rows.DialogRows();
     handle_ = -1;
@@ -174,27 +175,25 @@ bool PortCheck::ClosePort(RowLog &rows, StepResult *failure) {
 }
 
 void PortCheck::SendThroughLibrary(const std::string &pattern, RowLog &rows, StepResult *result) {
-    std::string staged = pattern;
-    const int32_t staging = calls_.writeBuff(&staged[0]);
+    const int32_t staging = calls_.WriteBuff32(pattern.c_str());
     rows.BufferRow("WriteBuff32",
                    QuotedBytes(pattern.data(), pattern.size(), 24) + " (" + std::to_string(pattern.size()) + " bytes)",
                    staging, "pattern staged");
 
     const int count = static_cast<int>(pattern.size());
-    int32_t slots[kIoSlots] = {};
-    slots[kIoHandle] = handle_;
-    slots[kIoCount] = count;
-    int32_t before[kIoSlots];
-    memcpy(before, slots, sizeof slots);
-    const int32_t sent = calls_.writeComm(slots);
+    CommIoParams io = {};
+    io.handle = handle_;
+    io.count = count;
+    const CommIoParams before = io;
+    const int32_t sent = calls_.WriteComm32(&io);
     std::string meaning;
     if (sent < 0) {
-        meaning = slots[kIoError] != 0 ? "failed: " + ErrorCodeText(static_cast<uint32_t>(slots[kIoError]))
-                                       : "failed (no code: the library reports only its first three write failures)";
+        meaning = io.error != 0 ? "failed: " + ErrorCodeText(static_cast<uint32_t>(io.error))
+                                : "failed (no code: the library reports only its first three write failures)";
     } else {
         meaning = std::to_string(sent) + " of " + std::to_string(count) + " bytes sent";
     }
-    rows.CallRow("WriteComm32", before, slots, kIoSlots, sent, meaning);
+    rows.CallRow("WriteComm32", Slots(before), Slots(io), sent, meaning);
     rows.DialogRows();
     if (sent < 0) {
         result->outcome = Outcome::CallFailed;
@@ -221,18 +220,17 @@ void PortCheck::ReceiveThroughLibrary(const std::string &expected, RowLog &rows,
     int slice = 0;
     while (got < total) {
         const int want = total - got < kReadBuffSize ? total - got : kReadBuffSize;
-        int32_t slots[kIoSlots] = {};
-        slots[kIoHandle] = handle_;
-        slots[kIoCount] = want;
-        int32_t before[kIoSlots];
-        memcpy(before, slots, sizeof slots);
-        const int32_t received = calls_.readComm(slots);
+        CommIoParams io = {};
+        io.handle = handle_;
+        io.count = want;
+        const CommIoParams before = io;
+        const int32_t received = calls_.ReadComm32(&io);
 
         char fetched[kReadBuffSize + 1] = {};
         int32_t fetchResult = 0;
         int difference = -1;
         if (received > 0) {
-            fetchResult = calls_.readBuff(fetched);
+            fetchResult = calls_.ReadBuff32(fetched);
             difference = FirstDifference(fetched, expected.data() + got, received);
         }
         const bool lastPlanned = got + want == total;
@@ -246,7 +244,7 @@ void PortCheck::ReceiveThroughLibrary(const std::string &expected, RowLog &rows,
             }
             std::string meaning;
             if (received < 0)
-                meaning = "failed: " + ErrorCodeText(static_cast<uint32_t>(slots[kIoError]));
+                meaning = "failed: " + ErrorCodeText(static_cast<uint32_t>(io.error));
             else if (received == 0)
                 meaning = "nothing came within the time-out";
             else
@@ -254,7 +252,7 @@ void PortCheck::ReceiveThroughLibrary(const std::string &expected, RowLog &rows,
                           (received == 1 ? "byte " + std::to_string(got + 1)
                                          : "bytes " + std::to_string(got + 1) + "-" + std::to_string(got + received)) +
                           " of " + std::to_string(total) + ")";
-            rows.CallRow("ReadComm32", before, slots, kIoSlots, received, meaning);
+            rows.CallRow("ReadComm32", Slots(before), Slots(io), received, meaning);
             rows.DialogRows();
             if (received > 0) {
                 rows.BufferRow("ReadBuff32", "-> " + QuotedBytes(fetched, kReadBuffSize, kReadBuffSize), fetchResult,
@@ -265,13 +263,13 @@ void PortCheck::ReceiveThroughLibrary(const std::string &expected, RowLog &rows,
             }
         } else {
             ++quietSlices;
-            TakeSeenDialogs(); // a clean read raises none
+            dialogs_.Take(); // a clean read raises none
         }
 
         if (received < 0) {
             result->outcome = Outcome::CallFailed;
             result->step = "ReadComm32";
-            result->why = "the read failed: " + ErrorCodeText(static_cast<uint32_t>(slots[kIoError]));
+            result->why = "the read failed: " + ErrorCodeText(static_cast<uint32_t>(io.error));
             return;
         }
         if (difference >= 0) {
@@ -347,20 +345,19 @@ void PortCheck::SendFromFarEnd(const std::string &pattern, RowLog &rows, StepRes
 }
 
 void PortCheck::QueryLine(RowLog &rows, StepResult *result) {
-    int32_t slots[kErrorSlots] = {};
-    slots[kErrorId] = options_.port;
-    int32_t before[kErrorSlots];
-    memcpy(before, slots, sizeof slots);
-    const int32_t ok = calls_.getCommError(slots);
-    const int32_t mask = slots[kErrorMask];
-    const int32_t waiting = slots[kErrorInQueue];
+    CommErrorParams query = {};
+    query.id = options_.port;
+    const CommErrorParams before = query;
+    const int32_t ok = calls_.GetCommError32(&query);
+    const int32_t mask = query.errors;
+    const int32_t waiting = query.inQueue;
     std::string meaning;
     if (ok == 0)
         meaning = "the query failed: " + ErrorCodeText(static_cast<uint32_t>(mask));
     else
         meaning = (mask == 0 ? std::string("line clean") : "line errors " + LineErrorWords(mask)) + ", " +
                   std::to_string(waiting) + " bytes waiting";
-    rows.CallRow("GetCommError32", before, slots, kErrorSlots, ok, meaning);
+    rows.CallRow("GetCommError32", Slots(before), Slots(query), ok, meaning);
     rows.DialogRows();
     if (ok == 0) {
         // A query that fails after a short read tells why the read was short;
@@ -434,7 +431,7 @@ int PortCheck::Run() {
            options_.repeat, options_.repeat == 1 ? "" : "s", options_.timeoutMs);
     PrintSlotLegend();
 
-    RowLog rows(true);
+    RowLog rows(true, dialogs_);
     StepResult failure;
     if (pair) {
         std::string problem;
@@ -462,7 +459,7 @@ int PortCheck::Run() {
         for (int round = 0; round < options_.repeat; ++round) {
             const bool showAll = round == 0 || options_.verbose;
             if (options_.repeat > 1 && showAll) printf("exchange %d of %d:\n", round + 1, options_.repeat);
-            RowLog exchangeRows(showAll);
+            RowLog exchangeRows(showAll, dialogs_);
             const StepResult result = Exchange(round, exchangeRows);
             ++exchanges;
             verified += result.verified;
@@ -546,7 +543,7 @@ int PortCheck::Run() {
 
 } // namespace
 
-int RunPortCheck(const SevrinportCalls &calls, const CheckOptions &options) {
-    PortCheck check(calls, options);
+int RunPortCheck(const SevrinportCalls &calls, const CheckOptions &options, DialogWatcher &dialogs) {
+    PortCheck check(calls, options, dialogs);
     return check.Run();
 }

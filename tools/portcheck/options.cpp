@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "sevrinport.h"
+
 #include <ctype.h>
 #include <errno.h>
 #include <stdlib.h>
@@ -7,7 +9,7 @@
 
 namespace {
 
-const int kMaxCount = 1024; // the library's staging buffers
+const int kMaxCount = SEVRINPORT_BUFFER_SIZE; // the library's staging buffers
 
 bool ParseWhole(const std::string &text, long minimum, long maximum, int *value) {
     if (text.empty()) return false;
