@@ -194,3 +194,7 @@ std::string LineSummary(const CheckOptions &options) {
     return std::to_string(options.baud) + " " + std::to_string(options.dataBits) +
            static_cast<char>(toupper(static_cast<unsigned char>(options.parity))) + std::to_string(options.stopBits);
 }
+
+std::string ModeName(const CheckOptions &options) { return options.mode == CheckMode::Pair ? "pair" : "loopback"; }
+
+std::string PortName(int port) { return "COM" + std::to_string(port); }
