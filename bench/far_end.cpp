@@ -1,5 +1,7 @@
 #include "far_end.h"
 
+#include "winsupport/serial_line.h"
+
 namespace {
 
 enum FarMode { kIdle, kDrain, kFeed };
@@ -19,16 +21,14 @@ volatile LONG g_feedServed = 0;
 
 void Feed(unsigned long total) {
     unsigned char chunk[1024];
-    unsigned long sent = 0;
-    while (sent < total) {
-        DWORD n = total - sent < sizeof chunk ? total - sent : sizeof chunk;
+    for (unsigned long sent = 0; sent < total;) {
+        const DWORD n = total - sent < sizeof chunk ? total - sent : sizeof chunk;
         for (DWORD i = 0; i < n; ++i) chunk[i] = StreamByte(sent + i);
-        DWORD written = 0;
-        if (!WriteFile(g_far, chunk, n, &written, NULL) || written == 0) {
+        if (!SendBytes(g_far, chunk, n)) {
             InterlockedExchange(&g_feedFailed, 1);
             return;
         }
-        sent += written;
+        sent += n;
     }
 }
 
@@ -62,8 +62,7 @@ DWORD WINAPI Serve(LPVOID) {
 
 bool FarEndStart(HANDLE farPort) {
     g_far = farPort;
-    COMMTIMEOUTS t = {MAXDWORD, MAXDWORD, 20, 0, 0};
-    if (!SetCommTimeouts(farPort, &t)) return false;
+    if (!SetWaitingReads(farPort, 20)) return false;
     g_wake = CreateEventA(NULL, FALSE, FALSE, NULL);
     g_fed = CreateEventA(NULL, FALSE, FALSE, NULL);
     g_thread = CreateThread(NULL, 0, Serve, NULL, 0, NULL);

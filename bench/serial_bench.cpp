@@ -9,12 +9,13 @@
 // opened here and drained or fed from a second thread.
 #include "sevrinport.h"
 
-#include "dialog_guard.h"
 #include "far_end.h"
 #include "import_counter.h"
-#include "library_calls.h"
-#include "line_setup.h"
 #include "samples.h"
+#include "winsupport/dialog_watcher.h"
+#include "winsupport/serial_line.h"
+#include "winsupport/sevrinport_binding.h"
+#include "winsupport/wine_ports.h"
 
 #include <windows.h>
 
@@ -25,8 +26,8 @@
 namespace {
 
 struct Options {
-    int port = 1;
-    int farPort = 2;
+    int port = kCablePort;
+    int farPort = kCableFarPort;
     int calls = 2000;                  // timed calls a side, per size
     unsigned long streamBytes = 65536; // bytes of one fed stream
     int streams = 32;                  // fed streams a side
@@ -37,7 +38,8 @@ struct Options {
 const int kSizes[] = {1, 64, 1024};
 const int kCountingCalls = 10;
 
-LibraryCalls g_lib;
+SevrinportLibrary g_library;
+SevrinportCalls g_calls;
 HANDLE g_port = INVALID_HANDLE_VALUE;
 int32_t g_handle = -1;
 double g_ticksPerMicrosecond = 0;
@@ -63,9 +65,9 @@ double NowMicroseconds() {
 // ---- the calls compared; each returns the bytes moved, or -1 ----
 
 int LibraryWrite(int size) {
-    g_lib.writeBuff(g_source + SEVRINPORT_BUFFER_SIZE - size);
+    g_calls.WriteBuff32(g_source + SEVRINPORT_BUFFER_SIZE - size);
     g_io.count = size;
-    return g_lib.writeComm(&g_io);
+    return g_calls.WriteComm32(&g_io);
 }
 
 int RawWrite(int size) {
@@ -78,8 +80,8 @@ int RawWrite(int size) {
 int LibraryRead(int size) {
     g_io.handle = g_handle;
     g_io.count = size;
-    const int32_t n = g_lib.readComm(&g_io);
-    g_lib.readBuff(g_destination);
+    const int32_t n = g_calls.ReadComm32(&g_io);
+    g_calls.ReadBuff32(g_destination);
     return n;
 }
 
@@ -88,7 +90,7 @@ int RawRead(int size) {
     return ReadFile(g_port, g_rawBuffer, static_cast<DWORD>(size), &n, NULL) ? static_cast<int>(n) : -1;
 }
 
-int LibraryLineStatus(int) { return g_lib.getCommError(&g_errorQuery) != 0 ? 0 : -1; }
+int LibraryLineStatus(int) { return g_calls.GetCommError32(&g_errorQuery) != 0 ? 0 : -1; }
 
 int RawLineStatus(int) {
     DWORD errors = 0;
@@ -187,21 +189,21 @@ void PrintImports(const Options &o, const char *exportName, int calls) {
 
 void CountImportsOfDataCalls(const Options &o) {
     ImportCounterClear();
-    for (int i = 0; i < kCountingCalls; ++i) g_lib.writeBuff(g_source + SEVRINPORT_BUFFER_SIZE - 64);
+    for (int i = 0; i < kCountingCalls; ++i) g_calls.WriteBuff32(g_source + SEVRINPORT_BUFFER_SIZE - 64);
     PrintImports(o, "WriteBuff32", kCountingCalls);
     g_io.count = 64;
-    for (int i = 0; i < kCountingCalls; ++i) g_lib.writeComm(&g_io);
+    for (int i = 0; i < kCountingCalls; ++i) g_calls.WriteComm32(&g_io);
     PrintImports(o, "WriteComm32", kCountingCalls);
     FarEndIdle();
     for (int i = 0; i < kCountingCalls; ++i) {
         g_io.handle = g_handle;
         g_io.count = 64;
-        g_lib.readComm(&g_io);
+        g_calls.ReadComm32(&g_io);
     }
     PrintImports(o, "ReadComm32", kCountingCalls);
-    for (int i = 0; i < kCountingCalls; ++i) g_lib.readBuff(g_destination);
+    for (int i = 0; i < kCountingCalls; ++i) g_calls.ReadBuff32(g_destination);
     PrintImports(o, "ReadBuff32", kCountingCalls);
-    for (int i = 0; i < kCountingCalls; ++i) g_lib.getCommError(&g_errorQuery);
+    for (int i = 0; i < kCountingCalls; ++i) g_calls.GetCommError32(&g_errorQuery);
     PrintImports(o, "GetCommError32", kCountingCalls);
 }
 
@@ -257,25 +259,27 @@ int main(int argc, char **argv) {
     for (int i = 0; i < SEVRINPORT_BUFFER_SIZE; ++i) g_source[i] = static_cast<char>('A' + i % 26);
     g_source[SEVRINPORT_BUFFER_SIZE] = '\0';
 
-    if (!DialogGuardInstall()) return Fail("cannot watch for dialogs"), 1;
-    if (!LoadLibraryCalls(o.dll, &g_lib)) return 1;
-    const bool counting = ImportCounterInstall(g_lib.module);
+    DialogWatcher dialogs;
+    dialogs.set_on_show([](const SeenDialog &dialog) {
+        fprintf(stderr, "dialog shown: body \"%s\", title \"%s\"\n", dialog.body.c_str(), dialog.title.c_str());
+    });
+    if (!dialogs.Start()) return Fail("cannot watch for dialogs"), 1;
+    if (!g_library.Load(o.dll)) return Fail(g_library.error().c_str()), 1;
+    g_calls = g_library.calls();
+    const bool counting = ImportCounterInstall(g_library.module());
     if (!counting) Fail("cannot count the library's platform calls");
 
-    char farName[32];
-    _snprintf(farName, sizeof farName, "\\\\.\\COM%d", o.farPort);
-    farName[sizeof farName - 1] = '\0';
-    HANDLE farEnd = CreateFileA(farName, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+    HANDLE farEnd = OpenPortDirectly(o.farPort);
     if (farEnd == INVALID_HANDLE_VALUE || !ResetLine(farEnd)) return Fail("cannot open the far end"), 1;
 
     if (!o.tsv) printf("platform calls per call (imports of the library, counted):\n");
     OpenCommParams open = {o.port, 0, 0, 0};
-    g_handle = g_lib.openComm(&open);
+    g_handle = g_calls.OpenComm32(&open);
     PrintImports(o, "OpenComm32", 1);
-    g_port = reinterpret_cast<HANDLE>(static_cast<intptr_t>(g_handle));
+    g_port = AsHandle(g_handle);
     if (g_handle <= 0 || !ResetLine(g_port)) return Fail("cannot open the port through OpenComm32"), 1;
     CommStateParams state = {9600, 0, 8, 1, 0};
-    if (g_lib.setCommState(&state) == 0) Fail("SetCommState32 failed");
+    if (g_calls.SetCommState32(&state) == 0) Fail("SetCommState32 failed");
     PrintImports(o, "SetCommState32", 1);
     if (!SetImmediateReads(g_port) || !FarEndStart(farEnd)) return Fail("cannot set time-outs"), 1;
     g_io = CommIoParams{g_handle, 0, 0, 0, 0};
@@ -313,16 +317,16 @@ int main(int argc, char **argv) {
     FarEndIdle();
 
     if (!o.tsv) printf("\n");
-    ImportCounterInstall(g_lib.module);
+    ImportCounterInstall(g_library.module());
     ImportCounterClear();
     CloseCommParams close = {g_handle};
-    if (g_lib.closeComm(&close) == 0) Fail("CloseComm32 failed");
+    if (g_calls.CloseComm32(&close) == 0) Fail("CloseComm32 failed");
     PrintImports(o, "CloseComm32", 1);
     ImportCounterRemove();
 
     FarEndStop();
     CloseHandle(farEnd);
-    if (DialogGuardCount() != 0) Fail("the library showed dialogs");
+    if (!dialogs.seen().empty()) Fail("the library showed dialogs");
     if (!o.tsv) printf("%s\n", g_failed ? "FAILED" : "ok");
     return g_failed ? 1 : 0;
 }

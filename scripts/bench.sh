@@ -34,7 +34,7 @@ trap 'rm -rf "$work"' EXIT
 
 echo "==> native: instructions and allocations per call ($NATIVE_CALLS calls under callgrind)" >&2
 bash "$ROOT/bench/native/callgrind_cost.sh" "$NATIVE_BUILD/bin/sevrinport_cost" "$NATIVE_CALLS" >"$work/native.tsv"
-echo "==> Wine: library beside raw Win32 calls on COM1 <-> COM2" >&2
+echo "==> Wine: library beside raw Win32 calls on null-modem cable \"a\"" >&2
 bash "$ROOT/bench/run_under_wine.sh" "$WIN32_BUILD" --tsv "$@" >"$work/wine.out" 2>"$work/wine.err" || {
     cat "$work/wine.out" "$work/wine.err" >&2
     exit 1

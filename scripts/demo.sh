@@ -14,21 +14,19 @@ if [ ! -f "$CHECKER" ]; then
     exit 1
 fi
 
-mode=(loopback 1)
+# shellcheck source=../winsupport/wine-env.sh
+source winsupport/wine-env.sh
+mode=(loopback "$WINE_LOOPBACK_PORT")
 case "${1:-}" in
-    pair) mode=(pair 2 3); shift ;;
+    pair) mode=(pair "$WINE_CABLE_PORT" "$WINE_CABLE_FAR_PORT"); shift ;;
     loopback) shift ;;
 esac
 
-# shellcheck source=../tests/wine/wine-env.sh
-source tests/wine/wine-env.sh
-export WINE_ENV_LAYOUT=demo
 trap wine_env_down EXIT
 wine_env_up "$BUILD" || exit 1
-# A server started here keeps its shutdown chatter off the demo's output.
-wineserver -p >/dev/null 2>&1
 
-wine_env_log "COM1: loopback plug, COM2 <-> COM3: null-modem cable (pseudo-terminals)"
+wine_env_log "COM$WINE_LOOPBACK_PORT: loopback plug," \
+    "COM$WINE_CABLE_PORT <-> COM$WINE_CABLE_FAR_PORT: null-modem cable (pseudo-terminals)"
 # The checker's log file, if a failure writes one, stays in the build tree.
 cd "$BUILD/bin" || exit 1
 wine_env_run ./portcheck.exe "${mode[@]}" "$@" 2> >(grep -Ev '^[0-9a-f]{4}:(fixme|err|warn):' >&2)

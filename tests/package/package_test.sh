@@ -12,9 +12,11 @@ source "$3"
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 # The Wine environment, and its loopback plug, where every caller here runs
-# its exchange.
-WINE_ENV="$ROOT/tests/wine/wine-env.sh"
-LOOPBACK_PORT=3
+# its exchange; the layout comes with the script.
+WINE_ENV="$ROOT/winsupport/wine-env.sh"
+# shellcheck source=../../winsupport/wine-env.sh
+source "$WINE_ENV"
+LOOPBACK_PORT=$WINE_LOOPBACK_PORT
 
 failures=0
 fail() { printf 'FAIL: %s\n' "$*"; failures=$((failures + 1)); }
@@ -70,8 +72,6 @@ run_example() { run_exchange "$1" "$WORK/examples/bin" "./$1.exe" "$LOOPBACK_POR
 
 # wine_up: the Wine environment for this check, taken down when it ends.
 wine_up() {
-    # shellcheck source=../wine/wine-env.sh
-    source "$WINE_ENV"
     trap 'wine_env_down; finish' EXIT
     wine_env_up "$BUILD" || { fail "Wine environment"; return 1; }
 }

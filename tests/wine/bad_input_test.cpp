@@ -77,7 +77,7 @@ TEST_F(BadInputTest, PortNumbersAtTheEnds) {
     for (size_t i = 0; i < sizeof ports / sizeof ports[0]; ++i) {
         const int32_t port = ports[i];
         SCOPED_TRACE(port);
-        const bool mapped = port == kCableBNear;
+        const bool mapped = port == kWideCablePort;
         std::string why;
         if (!mapped && CouldReachARealDevice(port, &why)) {
             ADD_FAILURE() << "not opened, it could reach a real device: " << why;
@@ -114,10 +114,10 @@ TEST_F(BadInputTest, PortNumbersAtTheEnds) {
 // Writes over the cable: counts beyond the buffer send the buffer, negative
 // ones are refused before the device and reported as write failures.
 TEST_F(BadInputTest, WriteCountsAtTheEnds) {
-    ScopedHandle farEnd(OpenPortDirectly(kCableAFar));
+    ScopedHandle farEnd(OpenPortDirectly(kCableFarPort));
     ASSERT_TRUE(farEnd.valid());
     ASSERT_TRUE(ResetLine(farEnd.get()));
-    const int32_t handle = OpenThroughLibrary(kCableANear);
+    const int32_t handle = OpenThroughLibrary(kCablePort);
     ASSERT_GT(handle, 0);
 
     std::string staged(1100, '\0');
@@ -236,7 +236,7 @@ TEST_F(BadInputTest, ParityValuesAcrossTheRange) {
         CommStateParams state = {9600, static_cast<int32_t>(value), 8, 1, kSentinel};
         dll().SetCommState32(&state);
         char mode[64];
-        snprintf(mode, sizeof mode, "COM3: baud=9600 parity=%c data=8 stop=1", letters[code]);
+        snprintf(mode, sizeof mode, "COM1: baud=9600 parity=%c data=8 stop=1", letters[code]);
         ASSERT_EQ(state.parity, code) << "value " << value;
         ASSERT_EQ(state.status, 0) << "value " << value;
         ASSERT_EQ(Spy().parseMode, mode) << "value " << value;
@@ -253,10 +253,10 @@ TEST_F(BadInputTest, ParityValuesAcrossTheRange) {
 // and touches nothing: no platform call, no dialog, no log, and the port,
 // both buffers and the write-failure count stay as they were.
 TEST_F(BadInputTest, NullAddressesTouchNothing) {
-    ScopedHandle farEnd(OpenPortDirectly(kCableAFar));
+    ScopedHandle farEnd(OpenPortDirectly(kCableFarPort));
     ASSERT_TRUE(farEnd.valid());
     ASSERT_TRUE(ResetLine(farEnd.get()));
-    const int32_t handle = OpenThroughLibrary(kCableANear);
+    const int32_t handle = OpenThroughLibrary(kCablePort);
     ASSERT_GT(handle, 0);
     // Something in both buffers, so that a call that cleared one shows.
     dll().WriteBuff32("staged");

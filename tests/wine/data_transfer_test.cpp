@@ -38,10 +38,10 @@ protected:
     void SetUp() override {
         SevrinportTest::SetUp();
         if (HasFatalFailure()) return;
-        farEnd_.Reset(OpenPortDirectly(kCableAFar));
-        ASSERT_TRUE(farEnd_.valid()) << "far end COM2 did not open";
+        farEnd_.Reset(OpenPortDirectly(kCableFarPort));
+        ASSERT_TRUE(farEnd_.valid()) << "far end COM3 did not open";
         ASSERT_TRUE(ResetLine(farEnd_.get()));
-        near_ = OpenThroughLibrary(kCableANear);
+        near_ = OpenThroughLibrary(kCablePort);
         ASSERT_GT(near_, 0);
     }
 
@@ -122,9 +122,9 @@ TEST_F(DataTransferTest, ReadOfNothingEndsAtTheTimeOutWithACleanBuffer) {
 }
 
 TEST_F(DataTransferTest, ReadUsesTheHandleInItsRecord) {
-    // The context holds COM1; the record names a port the test opened itself.
-    ScopedHandle other(OpenPortDirectly(kCableBNear));
-    ScopedHandle otherFar(OpenPortDirectly(kCableBFar));
+    // The context holds COM2; the record names a port the test opened itself.
+    ScopedHandle other(OpenPortDirectly(kWideCablePort));
+    ScopedHandle otherFar(OpenPortDirectly(kWideCableFarPort));
     ASSERT_TRUE(other.valid() && otherFar.valid());
     ASSERT_TRUE(ResetLine(other.get()) && ResetLine(otherFar.get()));
     ASSERT_TRUE(SendBytes(otherFar.get(), "r", 1));

@@ -53,10 +53,10 @@ protected:
     }
 
     void OpenBothEnds() {
-        farEnd_.Reset(OpenPortDirectly(kCableAFar));
-        ASSERT_TRUE(farEnd_.valid()) << "far end COM2 did not open";
+        farEnd_.Reset(OpenPortDirectly(kCableFarPort));
+        ASSERT_TRUE(farEnd_.valid()) << "far end COM3 did not open";
         ASSERT_TRUE(ResetLine(farEnd_.get()));
-        near_ = OpenThroughLibrary(kCableANear);
+        near_ = OpenThroughLibrary(kCablePort);
         ASSERT_GT(near_, 0);
         ASSERT_TRUE(SetReadTimeout(AsHandle(near_), kFaultReadTimeoutMs));
     }

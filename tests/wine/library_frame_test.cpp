@@ -34,7 +34,7 @@ TEST_F(LibraryFrameTest, LoadingAndUnloadingShowsNothingAndLeavesNoFile) {
 }
 
 TEST_F(LibraryFrameTest, UnloadingLeavesAnOpenPortOpen) {
-    const int32_t handle = OpenThroughLibrary(kCableANear);
+    const int32_t handle = OpenThroughLibrary(kCablePort);
     ASSERT_GT(handle, 0);
     library_.Unload();
     // The fixture closes it at the end of the test.

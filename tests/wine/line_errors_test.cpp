@@ -31,10 +31,10 @@ TEST_F(LineErrorsTest, WithNoPortTheFailureIsLoggedBeforeTheDialog) {
 }
 
 TEST_F(LineErrorsTest, ReportsTheQueueAndAClearedMask) {
-    ScopedHandle farEnd(OpenPortDirectly(kCableAFar));
+    ScopedHandle farEnd(OpenPortDirectly(kCableFarPort));
     ASSERT_TRUE(farEnd.valid());
     ASSERT_TRUE(ResetLine(farEnd.get()));
-    const int32_t handle = OpenThroughLibrary(kCableANear);
+    const int32_t handle = OpenThroughLibrary(kCablePort);
     ASSERT_GT(handle, 0);
     ASSERT_TRUE(SendBytes(farEnd.get(), "12345", 5));
     ASSERT_TRUE(WaitForInputQueue(AsHandle(handle), 5, 2000));

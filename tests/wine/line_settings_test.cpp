@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         SevrinportTest::SetUp();
         if (HasFatalFailure()) return;
-        handle_ = OpenThroughLibrary(kCableANear);
+        handle_ = OpenThroughLibrary(kCablePort);
         ASSERT_GT(handle_, 0);
     }
 
@@ -76,7 +76,7 @@ TEST_F(LineSettingsTest, SetsFourSettingsAndKeepsEverythingElse) {
     EXPECT_EQ(state.stopBits, 1);
 
     const PlatformSpy &spy = Spy();
-    EXPECT_EQ(spy.parseMode, "COM1: baud=9600 parity=e data=7 stop=1");
+    EXPECT_EQ(spy.parseMode, "COM2: baud=9600 parity=e data=7 stop=1");
     ASSERT_EQ(spy.applies, 1);
     EXPECT_EQ(spy.applyHandle, AsHandle(handle_));
 
@@ -113,7 +113,7 @@ TEST_F(LineSettingsTest, TwoStopBitsReachThePort) {
     const DCB before = SetOwnSettings();
     CommStateParams state = {19200, 0, 8, 2, kSentinel};
     EXPECT_NE(dll().SetCommState32(&state), 0);
-    EXPECT_EQ(Spy().parseMode, "COM1: baud=19200 parity=n data=8 stop=2");
+    EXPECT_EQ(Spy().parseMode, "COM2: baud=19200 parity=n data=8 stop=2");
     EXPECT_EQ(Spy().applied.StopBits, TWOSTOPBITS);
 
     const DCB after = PortSettings(handle_);
@@ -142,7 +142,7 @@ TEST_F(LineSettingsTest, ParityLettersMeanTheirCodesToThePlatform) {
         dll().SetCommState32(&state);
         EXPECT_EQ(state.parity, c.code);
         char mode[64];
-        snprintf(mode, sizeof mode, "COM1: baud=9600 parity=%c data=8 stop=1", c.letter);
+        snprintf(mode, sizeof mode, "COM2: baud=9600 parity=%c data=8 stop=1", c.letter);
         EXPECT_EQ(Spy().parseMode, mode);
         EXPECT_EQ(Spy().parseLastError, 0u);
         EXPECT_EQ(Spy().parsed.Parity, c.code);
@@ -158,7 +158,7 @@ TEST_F(LineSettingsTest, RejectedModeStringLeavesThePortAlone) {
     CommStateParams state = {9600, 0, 8, 3, kSentinel};
     EXPECT_EQ(dll().SetCommState32(&state), 0);
     EXPECT_EQ(state.status, 0);
-    EXPECT_EQ(Spy().parseMode, "COM1: baud=9600 parity=n data=8 stop=3");
+    EXPECT_EQ(Spy().parseMode, "COM2: baud=9600 parity=n data=8 stop=3");
     ASSERT_NE(Spy().parseLastError, 0u) << "the platform took stop=3";
     EXPECT_EQ(Spy().applies, appliesBefore);
     EXPECT_EQ(LogContent(), ExpectedLogEntry(Spy().parseLastError));

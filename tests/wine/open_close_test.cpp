@@ -6,11 +6,11 @@
 typedef SevrinportTest OpenCloseTest;
 
 TEST_F(OpenCloseTest, OpenWritesOnlyTheHandleSlotAndCloseSucceeds) {
-    OpenCommParams open = {kCableANear, kSentinel, kSentinel, kSentinel};
+    OpenCommParams open = {kCablePort, kSentinel, kSentinel, kSentinel};
     const int32_t handle = dll().OpenComm32(&open);
     ASSERT_GT(handle, 0);
     EXPECT_EQ(open.handle, handle);
-    EXPECT_EQ(open.portNumber, kCableANear);
+    EXPECT_EQ(open.portNumber, kCablePort);
     EXPECT_EQ(open.reserved1, kSentinel);
     EXPECT_EQ(open.reserved2, kSentinel);
     EXPECT_TRUE(HandleIsOpen(AsHandle(handle)));
@@ -19,7 +19,7 @@ TEST_F(OpenCloseTest, OpenWritesOnlyTheHandleSlotAndCloseSucceeds) {
     const PlatformSpy &spy = Spy();
     EXPECT_EQ(spy.opens, 1);
     EXPECT_EQ(spy.closes, 0) << "the first open has no port to close";
-    EXPECT_EQ(spy.openName, "\\\\.\\COM1");
+    EXPECT_EQ(spy.openName, "\\\\.\\COM2");
     EXPECT_EQ(spy.openAccess, static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE));
     EXPECT_EQ(spy.openShare, 0u) << "exclusive use";
     EXPECT_FALSE(spy.openSecurity);
@@ -91,10 +91,10 @@ TEST_F(OpenCloseTest, PortNumbersNameDevicesOnly) {
 }
 
 TEST_F(OpenCloseTest, TwoDigitPortReachesItsCable) {
-    ScopedHandle farEnd(OpenPortDirectly(kCableBFar));
+    ScopedHandle farEnd(OpenPortDirectly(kWideCableFarPort));
     ASSERT_TRUE(farEnd.valid());
     ASSERT_TRUE(ResetLine(farEnd.get()));
-    const int32_t handle = OpenThroughLibrary(kCableBNear);
+    const int32_t handle = OpenThroughLibrary(kWideCablePort);
     ASSERT_GT(handle, 0);
 
     dll().WriteBuff32("K");
@@ -105,7 +105,7 @@ TEST_F(OpenCloseTest, TwoDigitPortReachesItsCable) {
 }
 
 TEST_F(OpenCloseTest, OpeningASecondPortClosesTheFirst) {
-    const int32_t first = OpenThroughLibrary(kCableANear);
+    const int32_t first = OpenThroughLibrary(kCablePort);
     ASSERT_GT(first, 0);
     const int32_t second = OpenThroughLibrary(kLoopbackPort);
     ASSERT_GT(second, 0);
@@ -139,7 +139,7 @@ TEST_F(OpenCloseTest, ClosingABogusHandleShowsTheCloseDialog) {
 }
 
 TEST_F(OpenCloseTest, FailedCloseOfAnotherHandleForgetsTheOpenPort) {
-    const int32_t held = OpenThroughLibrary(kCableANear);
+    const int32_t held = OpenThroughLibrary(kCablePort);
     ASSERT_GT(held, 0);
     EXPECT_EQ(CloseThroughLibrary(0x12345678), 0);
     ASSERT_EQ(dialogs_.seen().size(), 1u);

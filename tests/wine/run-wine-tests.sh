@@ -8,8 +8,8 @@ program=$2
 shift 2
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=wine-env.sh
-. "$here/wine-env.sh"
+# shellcheck source=../../winsupport/wine-env.sh
+. "$here/../../winsupport/wine-env.sh"
 
 trap wine_env_down EXIT
 trap 'exit 130' INT TERM

@@ -57,12 +57,12 @@ protected:
     int cycles_ = 0;
 };
 
-// Each cycle opens COM1, then COM3 (which closes COM1 on the way), then
-// closes COM3: both of the library's close paths, cycle after cycle.
+// Each cycle opens COM2, then COM1 (which closes COM2 on the way), then
+// closes COM1: both of the library's close paths, cycle after cycle.
 TEST_F(SoakTest, OpenCloseCyclesLeaveNoHandleOpen) {
     std::set<int32_t> handedOut;
     for (int cycle = 0; cycle < cycles_; ++cycle) {
-        OpenCommParams first = {kCableANear, 0, 0, 0};
+        OpenCommParams first = {kCablePort, 0, 0, 0};
         const int32_t a = dll().OpenComm32(&first);
         ASSERT_GT(a, 0) << "cycle " << cycle;
         OpenCommParams second = {kLoopbackPort, 0, 0, 0};
@@ -71,7 +71,7 @@ TEST_F(SoakTest, OpenCloseCyclesLeaveNoHandleOpen) {
         // Wine hands a freed value straight out again, so the first handle
         // can only be checked when the second one did not reuse it.
         if (b != a) {
-            ASSERT_FALSE(HandleIsOpen(AsHandle(a))) << "cycle " << cycle << ": opening COM3 left COM1 open";
+            ASSERT_FALSE(HandleIsOpen(AsHandle(a))) << "cycle " << cycle << ": opening COM1 left COM2 open";
         }
         CloseCommParams close = {b};
         ASSERT_NE(dll().CloseComm32(&close), 0) << "cycle " << cycle;
@@ -89,10 +89,10 @@ TEST_F(SoakTest, OpenCloseCyclesLeaveNoHandleOpen) {
 }
 
 TEST_F(SoakTest, RoundTripsDeliverEveryByte) {
-    ScopedHandle farEnd(OpenPortDirectly(kCableAFar));
+    ScopedHandle farEnd(OpenPortDirectly(kCableFarPort));
     ASSERT_TRUE(farEnd.valid());
     ASSERT_TRUE(ResetLine(farEnd.get()));
-    const int32_t nearEnd = OpenThroughLibrary(kCableANear);
+    const int32_t nearEnd = OpenThroughLibrary(kCablePort);
     ASSERT_GT(nearEnd, 0);
 
     long long sent = 0, received = 0;

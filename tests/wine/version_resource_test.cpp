@@ -6,7 +6,7 @@
 class VersionResourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string path = SevrinportPath();
+        const std::string path = SevrinportBesideProgram();
         DWORD ignored = 0;
         DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
         ASSERT_GT(size, 0u) << "no version resource in " << path;

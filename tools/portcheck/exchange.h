@@ -3,9 +3,10 @@
 #ifndef PORTCHECK_EXCHANGE_H
 #define PORTCHECK_EXCHANGE_H
 
-#include "dll_binding.h"
 #include "options.h"
+#include "winsupport/dialog_watcher.h"
+#include "winsupport/sevrinport_binding.h"
 
-int RunPortCheck(const SevrinportCalls &calls, const CheckOptions &options);
+int RunPortCheck(const SevrinportCalls &calls, const CheckOptions &options, DialogWatcher &dialogs);
 
 #endif

@@ -1,9 +1,10 @@
 // portcheck: drives Sevrinport.dll on a serial port with a loopback plug or
 // a null-modem cable and says whether the line and the library work.
-#include "dialog_watcher.h"
-#include "dll_binding.h"
 #include "exchange.h"
 #include "options.h"
+#include "platform_text.h"
+#include "winsupport/dialog_watcher.h"
+#include "winsupport/sevrinport_binding.h"
 
 #include <stdio.h>
 
@@ -20,14 +21,18 @@ int main(int argc, char **argv) {
     case ParseOutcome::Run: break;
     }
 
-    SevrinportCalls calls;
-    if (!BindSevrinport(options.dllPath, &calls, &problem)) {
+    SevrinportLibrary library;
+    if (!library.Load(options.dllPath)) {
+        problem = library.load_error() != 0
+                      ? "cannot load " + options.dllPath + ": " + ErrorCodeText(library.load_error())
+                      : library.error();
         fprintf(stderr, "portcheck: %s\n", problem.c_str());
         return 3;
     }
-    if (!StartDialogWatcher(!options.leaveDialogs))
+    DialogWatcher dialogs;
+    if (!dialogs.Start(!options.leaveDialogs))
         fprintf(stderr, "portcheck: cannot watch for dialogs; any dialog will wait for you\n");
-    const int status = RunPortCheck(calls, options);
-    StopDialogWatcher();
+    const int status = RunPortCheck(library.calls(), options, dialogs);
+    dialogs.Stop();
     return status;
 }

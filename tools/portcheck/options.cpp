@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "sevrinport.h"
+
 #include <ctype.h>
 #include <errno.h>
 #include <stdlib.h>
@@ -7,7 +9,7 @@
 
 namespace {
 
-const int kMaxCount = 1024; // the library's staging buffers
+const int kMaxCount = SEVRINPORT_BUFFER_SIZE; // the library's staging buffers
 
 bool ParseWhole(const std::string &text, long minimum, long maximum, int *value) {
     if (text.empty()) return false;
@@ -192,3 +194,7 @@ std::string LineSummary(const CheckOptions &options) {
     return std::to_string(options.baud) + " " + std::to_string(options.dataBits) +
            static_cast<char>(toupper(static_cast<unsigned char>(options.parity))) + std::to_string(options.stopBits);
 }
+
+std::string ModeName(const CheckOptions &options) { return options.mode == CheckMode::Pair ? "pair" : "loopback"; }
+
+std::string PortName(int port) { return "COM" + std::to_string(port); }

@@ -33,4 +33,10 @@ void PrintUsage(FILE *to, bool withExamples);
 // "9600 8E1" style summary of the line settings.
 std::string LineSummary(const CheckOptions &options);
 
+// "loopback" or "pair", as the verdict names the check.
+std::string ModeName(const CheckOptions &options);
+
+// "COM3".
+std::string PortName(int port);
+
 #endif

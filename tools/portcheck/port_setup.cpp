@@ -2,6 +2,7 @@
 
 #include "pattern.h"
 #include "platform_text.h"
+#include "winsupport/serial_line.h"
 
 #include <stdio.h>
 
@@ -25,19 +26,14 @@ BYTE ParityCode(char parity) {
 } // namespace
 
 bool ApplyTimeouts(HANDLE port, const CheckOptions &options, std::string *done, DWORD *error) {
-    COMMTIMEOUTS timeouts = {};
-    timeouts.ReadIntervalTimeout = 0;
-    timeouts.ReadTotalTimeoutMultiplier = LineMillisecondsPerByte(options);
-    timeouts.ReadTotalTimeoutConstant = static_cast<DWORD>(options.timeoutMs);
-    timeouts.WriteTotalTimeoutMultiplier = timeouts.ReadTotalTimeoutMultiplier;
-    timeouts.WriteTotalTimeoutConstant = static_cast<DWORD>(options.timeoutMs);
+    const DWORD perByteMs = LineMillisecondsPerByte(options);
+    const DWORD totalMs = static_cast<DWORD>(options.timeoutMs);
     char text[160];
     snprintf(text, sizeof text, "reads and writes end after %lu ms per byte + %lu ms",
-             static_cast<unsigned long>(timeouts.ReadTotalTimeoutMultiplier),
-             static_cast<unsigned long>(timeouts.ReadTotalTimeoutConstant));
+             static_cast<unsigned long>(perByteMs), static_cast<unsigned long>(totalMs));
     *done = text;
     SetLastError(0);
-    if (SetCommTimeouts(port, &timeouts)) return true;
+    if (SetPacedTimeouts(port, perByteMs, totalMs)) return true;
     *error = GetLastError();
     return false;
 }
@@ -66,47 +62,27 @@ std::string DescribeLine(HANDLE port) {
 }
 
 HANDLE OpenFarEnd(int port, const CheckOptions &options, std::string *problem) {
-    char name[32];
-    snprintf(name, sizeof name, "\\\\.\\COM%d", port);
-    const std::string label = "farPort end COM" + std::to_string(port);
-    HANDLE farPort = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
-    if (farPort == INVALID_HANDLE_VALUE) {
+    const std::string label = "far end COM" + std::to_string(port);
+    HANDLE farEnd = OpenPortDirectly(port);
+    if (farEnd == INVALID_HANDLE_VALUE) {
         *problem = "cannot open the " + label + ": " + ErrorCodeText(GetLastError());
         return INVALID_HANDLE_VALUE;
     }
-    DCB dcb = {};
-    dcb.DCBlength = sizeof dcb;
-    BOOL ok = GetCommState(farPort, &dcb);
-    if (ok) {
-        // The farPort end is ours alone: the asked-for line, no flow control.
-        dcb.BaudRate = static_cast<DWORD>(options.baud);
-        dcb.ByteSize = static_cast<BYTE>(options.dataBits);
-        dcb.Parity = ParityCode(options.parity);
-        dcb.StopBits = options.stopBits == 2 ? TWOSTOPBITS : ONESTOPBIT;
-        dcb.fBinary = TRUE;
-        dcb.fParity = options.parity != 'n';
-        dcb.fOutxCtsFlow = FALSE;
-        dcb.fOutxDsrFlow = FALSE;
-        dcb.fDtrControl = DTR_CONTROL_ENABLE;
-        dcb.fRtsControl = RTS_CONTROL_ENABLE;
-        dcb.fDsrSensitivity = FALSE;
-        dcb.fOutX = FALSE;
-        dcb.fInX = FALSE;
-        dcb.fNull = FALSE;
-        dcb.fAbortOnError = FALSE;
-        ok = SetCommState(farPort, &dcb);
-    }
-    if (!ok) {
+    // The far end is ours alone: the asked-for line, no flow control.
+    const LineSettings line = {static_cast<DWORD>(options.baud), static_cast<BYTE>(options.dataBits),
+                               ParityCode(options.parity),
+                               static_cast<BYTE>(options.stopBits == 2 ? TWOSTOPBITS : ONESTOPBIT)};
+    if (!SetLine(farEnd, line)) {
         *problem = "cannot set the line of the " + label + ": " + ErrorCodeText(GetLastError());
-        CloseHandle(farPort);
+        CloseHandle(farEnd);
         return INVALID_HANDLE_VALUE;
     }
     std::string done;
     DWORD error = 0;
-    if (!ApplyTimeouts(farPort, options, &done, &error) || !DropStaleInput(farPort, &error)) {
+    if (!ApplyTimeouts(farEnd, options, &done, &error) || !DropStaleInput(farEnd, &error)) {
         *problem = "cannot prepare the " + label + ": " + ErrorCodeText(error);
-        CloseHandle(farPort);
+        CloseHandle(farEnd);
         return INVALID_HANDLE_VALUE;
     }
-    return farPort;
+    return farEnd;
 }

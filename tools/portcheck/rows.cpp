@@ -1,6 +1,5 @@
 #include "rows.h"
 
-#include "dialog_watcher.h"
 #include "platform_text.h"
 
 #include <stdio.h>
@@ -25,20 +24,20 @@ void RowLog::Flush() {
     printAtOnce_ = true;
 }
 
-std::string SlotList(const int32_t *slots, int count) {
+std::string SlotList(const Slots &slots) {
     std::string out = "[";
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < slots.count; ++i) {
         if (i) out += ' ';
-        out += std::to_string(slots[i]);
+        out += std::to_string(slots.values[i]);
     }
     return out + "]";
 }
 
-void RowLog::CallRow(const char *call, const int32_t *before, const int32_t *after, int slots, int32_t result,
+void RowLog::CallRow(const char *call, const Slots &before, const Slots &after, int32_t result,
                      const std::string &meaning) {
     char line[512];
-    snprintf(line, sizeof line, "  %-15s %-26s -> %-26s = %-5ld %s", call, SlotList(before, slots).c_str(),
-             SlotList(after, slots).c_str(), static_cast<long>(result), meaning.c_str());
+    snprintf(line, sizeof line, "  %-15s %-26s -> %-26s = %-5ld %s", call, SlotList(before).c_str(),
+             SlotList(after).c_str(), static_cast<long>(result), meaning.c_str());
     Add(line);
 }
 
@@ -52,7 +51,7 @@ void RowLog::BufferRow(const char *call, const std::string &passed, int32_t resu
 void RowLog::Note(const std::string &text) { Add("  " + text); }
 
 void RowLog::DialogRows() {
-    for (const SeenDialog &dialog : TakeSeenDialogs()) {
+    for (const SeenDialog &dialog : dialogs_.Take()) {
         // The library puts its short error name in the body and the detail
         // in the title bar; show them in that order.
         Add("  dialog: " + EscapedBytes(dialog.body.data(), dialog.body.size()) + " | " +

@@ -8,8 +8,8 @@
 #include <string>
 
 // Cables by the names the environment gives them.
-const char kCableA[] = "cable-a"; // COM1 <-> COM2
-const char kCableB[] = "cable-b"; // COM10 <-> COM11
+const char kCableA[] = "cable-a"; // kCablePort <-> kCableFarPort
+const char kCableB[] = "cable-b"; // kWideCablePort <-> kWideCableFarPort
 
 // Whether the environment serves the control FIFO; why not in *reason.
 bool CableControlAvailable(std::string *reason);

@@ -1,6 +1,6 @@
 #include "support/platform_spy.h"
 
-#include "support/import_patch.h"
+#include "winsupport/import_table.h"
 
 static PlatformSpy g_spy;
 

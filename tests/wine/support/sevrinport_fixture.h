@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "support/dialog_watcher.h"
+#include "support/export_table.h"
 #include "support/platform_spy.h"
 #include "support/scratch_directory.h"
-#include "support/serial_line.h"
-#include "support/sevrinport_library.h"
+#include "winsupport/dialog_watcher.h"
+#include "winsupport/serial_line.h"
+#include "winsupport/sevrinport_binding.h"
+#include "winsupport/wine_ports.h"
 
 // Fills slots the call must leave alone.
 const int32_t kSentinel = 0x5A5A5A5A;

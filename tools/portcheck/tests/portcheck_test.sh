@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The port checker under Wine, against the virtual ports of wine-env.sh.
+# The port checker under Wine, against the virtual ports of
+# winsupport/wine-env.sh.
 #   portcheck_test.sh CHECK BUILD_DIR
 # CHECK: arguments | loopback | pair | open_fails | far_end_gone
 set -uo pipefail
@@ -7,8 +8,9 @@ check=$1
 BUILD=$(cd "$2" && pwd)
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 CHECKER="$BUILD/bin/portcheck.exe"
-# shellcheck source=../../../tests/wine/wine-env.sh
-source "$HERE/../../../tests/wine/wine-env.sh"
+# shellcheck source=../../../winsupport/wine-env.sh
+source "$HERE/../../../winsupport/wine-env.sh"
+loop=$WINE_LOOPBACK_PORT
 
 failures=0
 fail() { printf 'FAIL: %s\n' "$*"; failures=$((failures + 1)); }
@@ -18,23 +20,8 @@ WORK="$BUILD/portcheck-tests/$check"
 rm -rf "$WORK" && mkdir -p "$WORK"
 cd "$WORK" || exit 1
 
-xvfb_pid=
-finish() {
-    wine_env_down
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    true
-}
-trap finish EXIT
+trap wine_env_down EXIT
 wine_env_up "$BUILD" || exit 1
-# One display for all runs of this check, on a number nobody else uses.
-if [ -z "${DISPLAY:-}" ]; then
-    Xvfb -displayfd 1 -screen 0 1024x768x24 >"$WORK/display" 2>/dev/null &
-    xvfb_pid=$!
-    for _ in $(seq 1 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-    export DISPLAY=":$(head -n1 "$WORK/display")"
-fi
-# A server that keeps its noise to itself and outlives each run.
-wineserver -p >/dev/null 2>&1
 
 # run_checker LIMIT NAME ARGS...: runs the checker with a time limit; its
 # output lands in NAME.out and NAME.err, its exit status in $status.
@@ -60,14 +47,14 @@ expect_line() { # NAME FILE-SUFFIX PATTERN
 check_arguments() {
     # Each case: arguments | what the one-line error must say.
     local cases=(
-        "loopback 3 --baud abc|--baud: 'abc' is not a whole number"
-        "loopback 3 --count 5000|--count: '5000' is not a whole number from 1 to 1024"
-        "loopback 3 --count 0|--count: '0'"
-        "loopback 3 --colour red|unknown option '--colour'"
-        "loopback 3 --parity x|--parity: 'x' is not one of"
-        "loopback 3 --data 9|--data: '9'"
-        "loopback 3 --stop 1.5|--stop: '1.5'"
-        "loopback 3 --timeout|--timeout needs a value"
+        "loopback $loop --baud abc|--baud: 'abc' is not a whole number"
+        "loopback $loop --count 5000|--count: '5000' is not a whole number from 1 to 1024"
+        "loopback $loop --count 0|--count: '0'"
+        "loopback $loop --colour red|unknown option '--colour'"
+        "loopback $loop --parity x|--parity: 'x' is not one of"
+        "loopback $loop --data 9|--data: '9'"
+        "loopback $loop --stop 1.5|--stop: '1.5'"
+        "loopback $loop --timeout|--timeout needs a value"
         "loopback|loopback takes one port number"
         "pair 1|pair takes two port numbers"
         "pair 2 2|two different ports"
@@ -102,7 +89,7 @@ check_arguments() {
 }
 
 check_loopback() {
-    run_checker 60 plain loopback 3
+    run_checker 60 plain loopback "$loop"
     expect_exit plain 0
     expect_line plain out '^loopback OK: 64 of 64 bytes echoed at 9600 8N1$'
     # Every call of the exchange shows up as a row, in order.
@@ -115,7 +102,7 @@ check_loopback() {
     expect_line plain out '^  GetCommError32 .*= 1 +line clean, 0 bytes waiting'
     [ -e Sevrinport.txt ] && fail "plain: a clean run left a log file"
 
-    run_checker 120 options loopback 3 --parity e --data 7 --stop 2 --baud 19200 --count 1024 --repeat 5
+    run_checker 120 options loopback "$loop" --parity e --data 7 --stop 2 --baud 19200 --count 1024 --repeat 5
     expect_exit options 0
     expect_line options out '^loopback OK: 5120 of 5120 bytes echoed at 19200 7E2 in 5 exchanges$'
     expect_line options out '^  SetCommState32 +\[19200 101 7 2 -1\] +-> \[19200 2 7 2 0\]'
@@ -124,39 +111,44 @@ check_loopback() {
 }
 
 check_pair() {
-    run_checker 60 cable-a pair 1 2
+    local near=$WINE_CABLE_PORT far=$WINE_CABLE_FAR_PORT
+    run_checker 60 cable-a pair "$near" "$far"
     expect_exit cable-a 0
-    expect_line cable-a out '^pair OK: 64 of 64 bytes COM1->COM2 and 64 of 64 bytes COM2->COM1 at 9600 8N1$'
-    expect_line cable-a out 'far end COM2 ReadFile -> 64 of 64 bytes, all as sent'
-    # Two-digit numbers, and a pattern shorter than one 3-byte read.
-    run_checker 60 cable-b pair 11 10 --count 2 --parity o
+    expect_line cable-a out "^pair OK: 64 of 64 bytes COM$near->COM$far and 64 of 64 bytes COM$far->COM$near at 9600 8N1\$"
+    expect_line cable-a out "far end COM$far ReadFile -> 64 of 64 bytes, all as sent"
+    # Two-digit numbers, the cable driven from its other end, and a pattern
+    # shorter than one 3-byte read.
+    near=$WINE_WIDE_CABLE_FAR_PORT far=$WINE_WIDE_CABLE_PORT
+    run_checker 60 cable-b pair "$near" "$far" --count 2 --parity o
     expect_exit cable-b 0
-    expect_line cable-b out '^pair OK: 2 of 2 bytes COM11->COM10 and 2 of 2 bytes COM10->COM11 at 9600 8O1$'
-    # Nothing at the far end of COM3's plug answers as a cable would.
-    run_checker 60 no-far-end pair 3 4
+    expect_line cable-b out "^pair OK: 2 of 2 bytes COM$near->COM$far and 2 of 2 bytes COM$far->COM$near at 9600 8O1\$"
+    # Nothing at the far end of the loopback plug answers as a cable would.
+    run_checker 60 no-far-end pair "$loop" "$WINE_UNMAPPED_PORT"
     [ "$status" != 0 ] && pass "no-far-end: exit $status" || fail "no-far-end: passed a pair with no cable"
     expect_line no-far-end out '^pair FAILED'
 }
 
 check_open_fails() {
-    # COM5 is a directory: the open itself is refused.
-    run_checker 60 refused loopback 5
+    # The refused port is a directory: the open itself is refused.
+    local refused=$WINE_REFUSED_PORT
+    run_checker 60 refused loopback "$refused"
     expect_exit refused 1
-    expect_line refused out '^  OpenComm32 +\[5 0 0 0\] +-> \[5 0 0 -1\] += -1 +COM5 could not be opened'
-    expect_line refused out '^loopback FAILED at OpenComm32: COM5 could not be opened .*error 5 \(0x5\)'
+    expect_line refused out "^  OpenComm32 +\\[$refused 0 0 0\\] +-> \\[$refused 0 0 -1\\] += -1 +COM$refused could not be opened"
+    expect_line refused out "^loopback FAILED at OpenComm32: COM$refused could not be opened .*error 5 \\(0x5\\)"
     grep -Eq '^  (SetCommState32|WriteComm32|ReadComm32|CloseComm32) +\[-?[0-9]' refused.out && fail "refused: went on past the open"
 
-    # COM4 names a path that does not exist; this Wine opens it anyway and
-    # the first call that needs the device fails.
-    run_checker 60 missing loopback 4
+    # The unmapped port names a path that does not exist; this Wine opens it
+    # anyway and the first call that needs the device fails.
+    run_checker 60 missing loopback "$WINE_UNMAPPED_PORT"
     expect_exit missing 1
-    expect_line missing out '^loopback FAILED at SetCommState32: COM4 did not take 9600 8N1 \(returned 0; .*error 1 \(0x1\)'
+    expect_line missing out \
+        "^loopback FAILED at SetCommState32: COM$WINE_UNMAPPED_PORT did not take 9600 8N1 \\(returned 0; .*error 1 \\(0x1\\)"
 
 }
 
 check_far_end_gone() {
     # The loopback plug is pulled while the checker runs exchange after exchange.
-    timeout -k 5 60 "$WINE_ENV_WINE" "$CHECKER" loopback 3 --repeat 1000000 --timeout 300 >gone.out 2>gone.err &
+    timeout -k 5 60 "$WINE_ENV_WINE" "$CHECKER" loopback "$loop" --repeat 1000000 --timeout 300 >gone.out 2>gone.err &
     local checker_pid=$!
     local i
     for i in $(seq 1 100); do grep -q '^  CloseComm32\|^exchange 1 of' gone.out 2>/dev/null && break; sleep 0.1; done
@@ -174,7 +166,7 @@ check_far_end_gone() {
     # Whichever call meets the pulled plug first fails: the write (the pty
     # is gone), the read that waits for the echo (then the line query), or,
     # when the plug goes while that read is under way, the read itself.
-    expect_line gone out '^  dialog: (Write Error \| Write 64 bytes|Read Error \| Read 3 bytes|GetCommError32 Error \|   GetCommError error = 0x[0-9a-f]+:[0-9]+; ID=3:[0-9]+\\n)$'
+    expect_line gone out '^  dialog: (Write Error \| Write 64 bytes|Read Error \| Read 3 bytes|GetCommError32 Error \|   GetCommError error = 0x[0-9a-f]+:[0-9]+; ID='"$loop"':[0-9]+\\n)$'
     expect_line gone out '^loopback FAILED at (WriteComm32: the write failed: error [0-9]+|ReadComm32: the read failed: error [0-9]+|ReadComm32: only [0-9]+ of 64 bytes came back within 300 ms)'
     expect_line gone out '^  CloseComm32 .*= 1 +closed$'
 }

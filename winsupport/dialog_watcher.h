@@ -1,8 +1,9 @@
-// Reads and dismisses the library's message boxes so that no test ever
-// waits on one. A thread CBT hook sees each box as it is activated: the
-// title bar is the window text, the body is the static control 0xFFFF.
-#ifndef SEVRINPORT_WINE_SUPPORT_DIALOG_WATCHER_H
-#define SEVRINPORT_WINE_SUPPORT_DIALOG_WATCHER_H
+// Reads, records and dismisses the message boxes the library raises, so
+// that no unattended program ever waits on one. A thread CBT hook sees each
+// box as it is activated: the title bar is the window text, the body is
+// the static control 0xFFFF.
+#ifndef SEVRINPORT_WINSUPPORT_DIALOG_WATCHER_H
+#define SEVRINPORT_WINSUPPORT_DIALOG_WATCHER_H
 
 #include <windows.h>
 
@@ -11,8 +12,8 @@
 #include <vector>
 
 struct SeenDialog {
-    std::string title; // title bar
-    std::string body;  // the message text
+    std::string title; // the title bar
+    std::string body;  // the text inside the box
 };
 
 class DialogWatcher {
@@ -24,13 +25,16 @@ public:
     DialogWatcher();
     ~DialogWatcher();
 
-    // Hooks the calling thread; one watcher per thread at a time.
-    bool Start();
+    // Hooks the calling thread; one watcher in the process at a time. With
+    // dismiss false every box is still recorded, but left for a person.
+    bool Start(bool dismiss = true);
     void Stop();
 
     void set_on_show(const OnShow &on_show) { on_show_ = on_show; }
+    // Dialogs seen since the last Clear or Take, oldest first.
     const std::vector<SeenDialog> &seen() const { return seen_; }
     void Clear() { seen_.clear(); }
+    std::vector<SeenDialog> Take();
 
 private:
     DialogWatcher(const DialogWatcher &);
@@ -38,9 +42,11 @@ private:
 
     static LRESULT CALLBACK HookProc(int code, WPARAM wParam, LPARAM lParam);
     void Activated(HWND box);
+    void Destroyed(HWND window);
 
     HHOOK hook_;
-    HWND dismissing_; // the box a click was posted to, until it is gone
+    bool dismiss_;
+    std::vector<HWND> up_; // boxes recorded and not yet gone: activation repeats
     OnShow on_show_;
     std::vector<SeenDialog> seen_;
 };

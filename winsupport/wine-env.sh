@@ -1,29 +1,33 @@
-# Wine environment for the Windows test programs and the demo: one Wine
-# prefix kept in the build tree, a display from Xvfb, and COM ports mapped
-# to pseudo-terminals made by socat. Source it, then call wine_env_up.
+# The one Wine environment of the demo, the Wine tests, the port checker's
+# tests and the benchmark: a Wine prefix kept in the build tree, one Wine
+# server, one display, and COM ports mapped to pseudo-terminals made by
+# socat. Source it, then call wine_env_up BUILD_DIR once; wine_env_down
+# takes it all down again.
 #
 # The prefix has the architecture of the build's programs: win32 for the
 # 32-bit build, win64 (run by the 64-bit loader) for the 64-bit one. CMake
 # writes it into BUILD_DIR/wine-arch; WINE_ENV_ARCH overrides it.
 #
-# Port map (every number 1..16 is mapped, so Wine gives the machine's own
-# /dev/ttyS* devices numbers above 16, which nothing here opens):
-#   COM1  <-> COM2    null-modem cable "a"
+# Port layout, read from wine_ports.h beside this script (the programs
+# take the same numbers from it) into WINE_LOOPBACK_PORT and the like:
+#   COM1              loopback plug: what is written comes back
+#   COM2  <-> COM3    null-modem cable "a"
 #   COM10 <-> COM11   null-modem cable "b" (two-digit port numbers)
-#   COM3              loopback plug: what is written comes back
 #   COM5              a path that exists but is no device: the open is refused
-#   COM4, COM6..COM9, COM12..COM16   paths that do not exist
-# Far ends can also be reached as files: "$WINE_PORTS/cable-a.2" and so on.
+#   every other number up to 16: a path that does not exist
+# Every number 1..16 is mapped, so Wine gives the machine's own /dev/ttyS*
+# devices numbers above 16, which nothing here opens. Far ends can also be
+# reached as files: "$WINE_PORTS/cable-a.2" and so on.
 #
 # Wine 8 note: a number mapped to a path that does not exist still opens
 # (a handle whose reads and writes fail), so tests that need an open to
-# fail use COM5.
+# fail use the refused port.
 #
 # Windows are left unmanaged (X11 Driver "Managed"="N"): with no window
 # manager on Xvfb, Wine waits two seconds for each managed window, every
-# message box included, to be withdrawn. The Wine server of the session
-# is started by wine_env_up with its output in "$WINE_PORTS/wineserver.log",
-# so its shutdown chatter stays out of the test output.
+# message box included, to be withdrawn. The Wine server is started here
+# with its output in "$WINE_PORTS/wineserver.log", so that no program
+# starts one that prints its shutdown chatter into the program's output.
 
 WINE_ENV_BUILD=${WINE_ENV_BUILD:-}
 WINE_PORTS=
@@ -65,24 +69,32 @@ wine_env_select_arch() {
     export WINE_ENV_WINE
 }
 
-# wine_env_link_of N: the Linux path that COMN is mapped to. With
-# WINE_ENV_LAYOUT=demo the loopback plug sits on COM1, where a newcomer
-# looks first, and cable "a" joins COM2 and COM3 instead.
+WINE_ENV_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# wine_env_port NAME: the number wine_ports.h gives the constant NAME.
+wine_env_port() {
+    local n
+    n=$(sed -n "s/^const int $1 = \([0-9][0-9]*\);.*/\1/p" "$WINE_ENV_HERE/wine_ports.h")
+    [ -n "$n" ] || wine_env_log "wine_ports.h names no $1"
+    echo "$n"
+}
+WINE_LOOPBACK_PORT=$(wine_env_port kLoopbackPort)
+WINE_CABLE_PORT=$(wine_env_port kCablePort)
+WINE_CABLE_FAR_PORT=$(wine_env_port kCableFarPort)
+WINE_WIDE_CABLE_PORT=$(wine_env_port kWideCablePort)
+WINE_WIDE_CABLE_FAR_PORT=$(wine_env_port kWideCableFarPort)
+WINE_REFUSED_PORT=$(wine_env_port kRefusedPort)
+WINE_UNMAPPED_PORT=$(wine_env_port kUnmappedPort)
+
+# wine_env_link_of N: the Linux path that COMN is mapped to.
 wine_env_link_of() {
-    if [ "${WINE_ENV_LAYOUT:-}" = demo ]; then
-        case "$1" in
-            1) echo "$WINE_PORTS/loopback"; return ;;
-            2) echo "$WINE_PORTS/cable-a.1"; return ;;
-            3) echo "$WINE_PORTS/cable-a.2"; return ;;
-        esac
-    fi
     case "$1" in
-        1) echo "$WINE_PORTS/cable-a.1" ;;
-        2) echo "$WINE_PORTS/cable-a.2" ;;
-        3) echo "$WINE_PORTS/loopback" ;;
-        5) echo "$WINE_PORTS/not-a-device" ;;
-        10) echo "$WINE_PORTS/cable-b.1" ;;
-        11) echo "$WINE_PORTS/cable-b.2" ;;
+        "$WINE_LOOPBACK_PORT") echo "$WINE_PORTS/loopback" ;;
+        "$WINE_CABLE_PORT") echo "$WINE_PORTS/cable-a.1" ;;
+        "$WINE_CABLE_FAR_PORT") echo "$WINE_PORTS/cable-a.2" ;;
+        "$WINE_WIDE_CABLE_PORT") echo "$WINE_PORTS/cable-b.1" ;;
+        "$WINE_WIDE_CABLE_FAR_PORT") echo "$WINE_PORTS/cable-b.2" ;;
+        "$WINE_REFUSED_PORT") echo "$WINE_PORTS/not-a-device" ;;
         *) echo "$WINE_PORTS/missing-com$1" ;;
     esac
 }
@@ -123,10 +135,31 @@ wine_env_map_ports() {
     rm -f "$WINEPREFIX"/dosdevices/com*
 }
 
-# wine_env_server: the session's Wine server, kept up until wine_env_down
-# (and at most a minute after its last program ends).
+# wine_env_server: the session's one Wine server, kept up until wine_env_down.
 wine_env_server() {
-    wineserver -p60 >>"$WINE_PORTS/wineserver.log" 2>&1 </dev/null || true
+    wineserver -p >>"$WINE_PORTS/wineserver.log" 2>&1 </dev/null || true
+}
+
+# wine_env_display: the session's one display. A display already given in
+# DISPLAY is used as it is (a person may want to see the dialogs);
+# otherwise an Xvfb of its own, on a number no other server uses.
+WINE_ENV_XVFB_PID=
+wine_env_display() {
+    [ -z "${DISPLAY:-}" ] || return 0
+    local number="$WINE_PORTS/display" i
+    rm -f "$number"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$number" </dev/null >/dev/null 2>&1 &
+    WINE_ENV_XVFB_PID=$!
+    for i in $(seq 1 100); do
+        [ -s "$number" ] && break
+        sleep 0.05
+    done
+    if [ ! -s "$number" ]; then
+        wine_env_log "Xvfb did not start"
+        return 1
+    fi
+    DISPLAY=":$(head -n1 "$number")"
+    export DISPLAY
 }
 
 # wine_env_cable NAME: a null-modem cable between $WINE_PORTS/NAME.1 and .2
@@ -226,9 +259,17 @@ wine_env_down() {
     for pid in "${WINE_ENV_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
     WINE_ENV_PIDS=()
     wineserver -k >/dev/null 2>&1 || true
+    # The display goes last: a Wine program still up would complain of it.
+    if [ -n "$WINE_ENV_XVFB_PID" ]; then
+        kill "$WINE_ENV_XVFB_PID" 2>/dev/null || true
+        wait "$WINE_ENV_XVFB_PID" 2>/dev/null || true
+        WINE_ENV_XVFB_PID=
+        unset DISPLAY
+    fi
 }
 
-# wine_env_up BUILD_DIR: prefix, port map, cables and loopback.
+# wine_env_up BUILD_DIR: prefix, port map, server, display, cables and
+# loopback, once for the whole session.
 wine_env_up() {
     WINE_ENV_BUILD=$(cd "$1" && pwd)
     WINE_PORTS="$WINE_ENV_BUILD/ports"
@@ -238,6 +279,7 @@ wine_env_up() {
     wine_env_prefix
     wine_env_map_ports
     wine_env_server
+    wine_env_display || return 1
     wine_env_cable cable-a
     wine_env_cable cable-b
     wine_env_loopback
@@ -246,12 +288,8 @@ wine_env_up() {
         "$WINE_PORTS/cable-b.2" "$WINE_PORTS/loopback"
 }
 
-# wine_env_run PROGRAM ARGS...: runs a Windows program with a display,
-# by the loader of the prefix's architecture.
+# wine_env_run PROGRAM ARGS...: runs a Windows program on the session's
+# display, by the loader of the prefix's architecture.
 wine_env_run() {
-    if [ -n "${DISPLAY:-}" ]; then
-        "$WINE_ENV_WINE" "$@"
-    else
-        xvfb-run -a -s "-screen 0 1024x768x24" "$WINE_ENV_WINE" "$@"
-    fi
+    "$WINE_ENV_WINE" "$@"
 }

@@ -1,6 +1,16 @@
-#include "support/serial_line.h"
+#include "winsupport/serial_line.h"
 
 #include <stdio.h>
+
+namespace {
+
+bool SetTimeouts(HANDLE handle, DWORD interval, DWORD readPerByte, DWORD readTotal, DWORD writePerByte,
+                 DWORD writeTotal) {
+    COMMTIMEOUTS timeouts = {interval, readPerByte, readTotal, writePerByte, writeTotal};
+    return SetCommTimeouts(handle, &timeouts) != 0;
+}
+
+} // namespace
 
 HANDLE OpenPortDirectly(int port) {
     char name[32];
@@ -8,17 +18,22 @@ HANDLE OpenPortDirectly(int port) {
     return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
 }
 
-bool ResetLine(HANDLE handle) {
+bool HandleIsOpen(HANDLE handle) {
+    DWORD flags = 0;
+    return GetHandleInformation(handle, &flags) != 0;
+}
+
+bool SetLine(HANDLE handle, const LineSettings &settings) {
     DCB dcb;
     ZeroMemory(&dcb, sizeof dcb);
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(handle, &dcb)) return false;
-    dcb.BaudRate = CBR_9600;
-    dcb.ByteSize = 8;
-    dcb.Parity = NOPARITY;
-    dcb.StopBits = ONESTOPBIT;
+    dcb.BaudRate = settings.baudRate;
+    dcb.ByteSize = settings.dataBits;
+    dcb.Parity = settings.parity;
+    dcb.StopBits = settings.stopBits;
     dcb.fBinary = TRUE;
-    dcb.fParity = FALSE;
+    dcb.fParity = settings.parity != NOPARITY;
     dcb.fOutxCtsFlow = FALSE;
     dcb.fOutxDsrFlow = FALSE;
     dcb.fDtrControl = DTR_CONTROL_ENABLE;
@@ -31,7 +46,12 @@ bool ResetLine(HANDLE handle) {
     dcb.fAbortOnError = FALSE;
     dcb.XonChar = 0x11;
     dcb.XoffChar = 0x13;
-    if (!SetCommState(handle, &dcb)) return false;
+    return SetCommState(handle, &dcb) != 0;
+}
+
+bool ResetLine(HANDLE handle) {
+    const LineSettings plain = {CBR_9600, 8, NOPARITY, ONESTOPBIT};
+    if (!SetLine(handle, plain)) return false;
     if (!SetReadTimeout(handle, kLineReadTimeoutMs)) return false;
     PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT);
     DWORD errors = 0;
@@ -39,11 +59,14 @@ bool ResetLine(HANDLE handle) {
     return true;
 }
 
-bool SetReadTimeout(HANDLE handle, DWORD totalMs) {
-    COMMTIMEOUTS timeouts;
-    ZeroMemory(&timeouts, sizeof timeouts);
-    timeouts.ReadTotalTimeoutConstant = totalMs;
-    return SetCommTimeouts(handle, &timeouts) != 0;
+bool SetReadTimeout(HANDLE handle, DWORD totalMs) { return SetTimeouts(handle, 0, 0, totalMs, 0, 0); }
+
+bool SetImmediateReads(HANDLE handle) { return SetTimeouts(handle, MAXDWORD, 0, 0, 0, 0); }
+
+bool SetWaitingReads(HANDLE handle, DWORD waitMs) { return SetTimeouts(handle, MAXDWORD, MAXDWORD, waitMs, 0, 0); }
+
+bool SetPacedTimeouts(HANDLE handle, DWORD perByteMs, DWORD totalMs) {
+    return SetTimeouts(handle, 0, perByteMs, totalMs, perByteMs, totalMs);
 }
 
 bool SendBytes(HANDLE handle, const void *bytes, DWORD count) {
@@ -81,9 +104,4 @@ bool WaitForInputQueue(HANDLE handle, DWORD count, DWORD budgetMs) {
         if (GetTickCount() - start >= budgetMs) return false;
         Sleep(10);
     }
-}
-
-bool HandleIsOpen(HANDLE handle) {
-    DWORD flags = 0;
-    return GetHandleInformation(handle, &flags) != 0;
 }
