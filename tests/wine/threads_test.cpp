@@ -37,7 +37,7 @@ const int kChunksBetweenLongPauses = 8;
 const DWORD kNearReadTimeoutMs = 20;
 // A call that takes longer than this hangs; the run as a whole has a budget.
 const DWORD kCallLimitMs = 2000;
-const DWORD kRunBudgetMs = 60000;
+const DWORD kRunBudgetMs = 30000;
 const DWORD kQuietAfterLastWriteMs = 1000;
 
 // Two byte streams, one each way. Each byte depends on its stream and its
@@ -67,6 +67,12 @@ struct ThreadLog {
     long empty = 0; // reads that ended with nothing
     DWORD slowestMs = 0;
     std::string fault;
+    // The library call in progress, for the watch from the main thread.
+    std::atomic<const char *> call{nullptr};
+    std::atomic<DWORD> callStart{0};
+
+    // How long the call in progress has taken so far; 0 when there is none.
+    DWORD InCallFor() const { return call != nullptr ? GetTickCount() - callStart : 0; }
 };
 
 // State the threads share; each ThreadLog belongs to its own thread.
@@ -84,9 +90,16 @@ struct SharedRun {
         stop = true;
     }
 
-    // Times one call; false (and a fault) when it took too long.
-    bool Timed(ThreadLog *log, DWORD startTick, const char *call) {
-        const DWORD took = GetTickCount() - startTick;
+    static void Begin(ThreadLog *log, const char *call) {
+        log->callStart = GetTickCount();
+        log->call = call;
+    }
+
+    // Ends the timing of a call; false (and a fault) when it took too long.
+    bool Timed(ThreadLog *log) {
+        const DWORD took = GetTickCount() - log->callStart;
+        const char *call = log->call;
+        log->call = nullptr;
         ++log->calls;
         if (took > log->slowestMs) log->slowestMs = took;
         if (took <= kCallLimitMs) return true;
@@ -146,9 +159,9 @@ protected:
         for (int round = 0; got < kDeliveryBytes && !run->stop; ++round) {
             const int32_t want = 1 + round % 3;
             CommIoParams io = {AsSlot(run->nearEnd), kSentinel, want, kSentinel, kSentinel};
-            const DWORD start = GetTickCount();
+            run->Begin(log, "ReadComm32");
             const int32_t n = dll().ReadComm32(&io);
-            if (!run->Timed(log, start, "ReadComm32")) return;
+            if (!run->Timed(log)) return;
             if (n < 0 || n > want || io.transferred != n || io.error != kSentinel || io.reserved1 != kSentinel) {
                 run->Fault(log, "ReadComm32 of " + std::to_string(want) + " returned " + std::to_string(n) +
                                     ", transferred " + std::to_string(io.transferred) + ", error " +
@@ -180,9 +193,9 @@ protected:
             run->writerSent = sent + bytes.size();
             // Slot 0 is not the writer's to choose: the context's port is written.
             CommIoParams io = {kSentinel, kSentinel, count, kSentinel, kSentinel};
-            const DWORD start = GetTickCount();
+            run->Begin(log, "WriteComm32");
             const int32_t n = dll().WriteComm32(&io);
-            if (!run->Timed(log, start, "WriteComm32")) return;
+            if (!run->Timed(log)) return;
             if (n != count || io.transferred != count || io.error != kSentinel) {
                 run->Fault(log, "WriteComm32 of " + std::to_string(count) + " returned " + std::to_string(n) +
                                     ", error " + std::to_string(io.error));
@@ -195,9 +208,9 @@ protected:
     void LineQueries(SharedRun *run, ThreadLog *log) {
         for (int32_t id = 0; !(run->readerDone && run->writerDone) && !run->stop; ++id) {
             CommErrorParams line = {id, kSentinel, kSentinel, kSentinel};
-            const DWORD start = GetTickCount();
+            run->Begin(log, "GetCommError32");
             const int32_t ok = dll().GetCommError32(&line);
-            if (!run->Timed(log, start, "GetCommError32")) return;
+            if (!run->Timed(log)) return;
             if (ok == 0 || line.ok != ok || line.errors != 0 || line.id != id || line.inQueue < 0 ||
                 static_cast<size_t>(line.inQueue) > kFarEndWindow + kFarEndChunk) {
                 run->Fault(log, "GetCommError32 returned " + std::to_string(ok) + ", errors " +
@@ -307,29 +320,38 @@ TEST_F(ThreadsTest, AReaderAWriterAndALineQueryAtOnceMoveEveryByteInOrder) {
         threadIds.push_back(id);
     }
 
+    const ThreadLog *logs[] = {&readerLog, &writerLog, &lineLog, &senderLog, &checkerLog};
     ForeignDialogs dialogs;
+    std::string stuck;
     DWORD waited = WAIT_TIMEOUT;
-    while (waited == WAIT_TIMEOUT && GetTickCount() - start < kRunBudgetMs) {
+    while (waited == WAIT_TIMEOUT && stuck.empty()) {
         waited = WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, 50);
         for (size_t i = 0; i < threadIds.size(); ++i) dialogs.DismissOn(threadIds[i]);
+        for (size_t i = 0; i < sizeof logs / sizeof logs[0] && stuck.empty(); ++i) {
+            const char *call = logs[i]->call;
+            const DWORD inCall = logs[i]->InCallFor();
+            if (call != nullptr && inCall > kCallLimitMs)
+                stuck = std::string(logs[i]->name) + " in " + call + " for " + std::to_string(inCall) + " ms";
+        }
+        if (GetTickCount() - start > kRunBudgetMs) stuck = "the run took over " + std::to_string(kRunBudgetMs) + " ms";
     }
     if (waited == WAIT_TIMEOUT) {
-        // Calls that never end: abort the port's I/O, and if even that does
-        // not free the threads, end the program rather than run on beside them.
+        // A call that does not end: abort the port's I/O, and if even that
+        // does not free the threads, end the program rather than run on
+        // beside them, saying why.
         run.stop = true;
         PurgeComm(run.nearEnd, PURGE_RXABORT | PURGE_TXABORT | PURGE_RXCLEAR | PURGE_TXCLEAR);
         PurgeComm(run.farEnd, PURGE_RXABORT | PURGE_TXABORT | PURGE_RXCLEAR | PURGE_TXCLEAR);
         if (WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, 5000) == WAIT_TIMEOUT) {
-            fprintf(stderr, "threads: still in their calls after %lu ms; ending the program\n", kRunBudgetMs + 5000);
-            fflush(stderr);
+            printf("threads: hung, %s; ending the program\n", stuck.c_str());
+            fflush(stdout);
             TerminateProcess(GetCurrentProcess(), 3);
         }
-        ADD_FAILURE() << "the threads did not finish within " << kRunBudgetMs << " ms";
+        ADD_FAILURE() << "hung: " << stuck;
     }
     const DWORD took = GetTickCount() - start;
     for (size_t i = 0; i < threads.size(); ++i) CloseHandle(threads[i]);
 
-    const ThreadLog *logs[] = {&readerLog, &writerLog, &lineLog, &senderLog, &checkerLog};
     for (size_t i = 0; i < sizeof logs / sizeof logs[0]; ++i) {
         EXPECT_EQ(logs[i]->fault, "") << logs[i]->name;
         const std::string empty =
