@@ -364,6 +364,7 @@ TEST_F(ThreadsTest, AReaderAWriterAndALineQueryAtOnceMoveEveryByteInOrder) {
            static_cast<unsigned long>(run.readerGot), took);
     fflush(stdout);
     EXPECT_EQ(dialogs.seen, std::vector<std::string>());
+    EXPECT_TRUE(dialogs_.seen().empty());
     EXPECT_EQ(run.readerGot, kDeliveryBytes);
     EXPECT_EQ(run.farEndGot, run.writerSent);
     EXPECT_GE(writerLog.calls, kWriterRounds);
