@@ -139,7 +139,12 @@ struct ForeignDialogs {
         return TRUE;
     }
 
-    void DismissOn(DWORD threadId) { EnumThreadWindows(threadId, Visit, reinterpret_cast<LPARAM>(this)); }
+    void DismissOn(DWORD threadId) {
+        // A window that is gone may lend its handle value to the next box.
+        for (std::set<HWND>::iterator w = dismissed.begin(); w != dismissed.end();)
+            w = IsWindow(*w) ? ++w : dismissed.erase(w);
+        EnumThreadWindows(threadId, Visit, reinterpret_cast<LPARAM>(this));
+    }
 };
 
 } // namespace
