@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The long soak under Wine: open/close cycles and round trips over the
 # virtual cable, CYCLES of each (100000 unless given), every handle checked
-# closed and every byte checked. The test run does the same with 10000.
+# closed and every byte checked. Each prints the process's private memory
+# and open handles after the first thousand rounds and after the last, and
+# fails if either grew. The test run does the same with 10000.
 #
 #   bash scripts/soak.sh [CYCLES] [gtest options]
 #

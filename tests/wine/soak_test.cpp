@@ -2,6 +2,10 @@
 // handle handed out must be closed again and every byte must arrive.
 // SEVRINPORT_SOAK_CYCLES sets the number of each: 10000 unless set, which
 // costs a few seconds under Wine; ./dev soak runs 100000 by default.
+// Open handles and private memory after the first thousand rounds and after
+// the last are printed and must stay flat: not one handle more, at most two
+// pages more memory.
+#include "support/process_usage.h"
 #include "support/sevrinport_fixture.h"
 
 #include <stdio.h>
@@ -19,6 +23,11 @@ int SoakCycles() {
     const int cycles = atoi(text);
     return cycles > 0 ? cycles : 10000;
 }
+
+// By the thousandth round everything the rounds need is set up; from there
+// on, private memory may move by a page or two, handles not at all.
+const int kSettlingRounds = 1000;
+const uint64_t kMemorySlackBytes = 2 * 4096;
 
 // Lengths 1..1024, each once in every 1024 cycles (367 is odd, so the
 // multiples run through every residue).
@@ -54,7 +63,32 @@ protected:
         cycles_ = SoakCycles();
         RecordProperty("cycles", cycles_);
     }
+
+    // Called after every round; the spy's call list is emptied each time,
+    // so that only the library and the rounds themselves can grow.
+    void RoundDone(int cycle) {
+        Spy().calls.clear();
+        if (cycle + 1 == SettledAfter()) settled_ = MeasureProcessUsage();
+        if (cycle + 1 == cycles_) last_ = MeasureProcessUsage();
+    }
+
+    void ExpectUsageFlat(const char *rounds) {
+        printf("soak: %s: after %d: %llu bytes private, %d handles; after %d: %llu bytes private, %d handles\n", rounds,
+               SettledAfter(), static_cast<unsigned long long>(settled_.privateBytes), settled_.handles, cycles_,
+               static_cast<unsigned long long>(last_.privateBytes), last_.handles);
+        fflush(stdout);
+        EXPECT_EQ(last_.handles, settled_.handles) << rounds << " left handles open";
+        EXPECT_LE(last_.privateBytes, settled_.privateBytes + kMemorySlackBytes) << rounds << " kept memory";
+        RecordProperty("private_bytes_growth", static_cast<int>(static_cast<long long>(last_.privateBytes) -
+                                                                static_cast<long long>(settled_.privateBytes)));
+        RecordProperty("handle_growth", last_.handles - settled_.handles);
+    }
+
+    int SettledAfter() const { return cycles_ < kSettlingRounds ? cycles_ : kSettlingRounds; }
+
     int cycles_ = 0;
+    ProcessUsage settled_ = {0, 0};
+    ProcessUsage last_ = {0, 0};
 };
 
 // Each cycle opens COM2, then COM1 (which closes COM2 on the way), then
@@ -78,6 +112,7 @@ TEST_F(SoakTest, OpenCloseCyclesLeaveNoHandleOpen) {
         ASSERT_FALSE(HandleIsOpen(AsHandle(b))) << "cycle " << cycle << ": closed handle still open";
         handedOut.insert(a);
         handedOut.insert(b);
+        RoundDone(cycle);
     }
     for (std::set<int32_t>::const_iterator h = handedOut.begin(); h != handedOut.end(); ++h)
         EXPECT_FALSE(HandleIsOpen(AsHandle(*h))) << "handle " << *h << " is open after the last close";
@@ -86,6 +121,7 @@ TEST_F(SoakTest, OpenCloseCyclesLeaveNoHandleOpen) {
     EXPECT_TRUE(dialogs_.seen().empty());
     EXPECT_TRUE(scratch_.Files().empty());
     RecordProperty("distinct_handles", static_cast<int>(handedOut.size()));
+    ExpectUsageFlat("open/close cycles");
 }
 
 TEST_F(SoakTest, RoundTripsDeliverEveryByte) {
@@ -127,6 +163,7 @@ TEST_F(SoakTest, RoundTripsDeliverEveryByte) {
             got += static_cast<size_t>(n);
         }
         received += static_cast<long long>(got);
+        RoundDone(cycle);
     }
     // Nothing more than was sent, either way.
     EXPECT_FALSE(WaitForInputQueue(farEnd.get(), 1, 50));
@@ -136,4 +173,5 @@ TEST_F(SoakTest, RoundTripsDeliverEveryByte) {
     EXPECT_TRUE(dialogs_.seen().empty());
     RecordProperty("bytes_sent", static_cast<int>(sent));
     RecordProperty("bytes_received", static_cast<int>(received));
+    ExpectUsageFlat("round trips");
 }
