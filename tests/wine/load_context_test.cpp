@@ -8,10 +8,6 @@
 
 namespace {
 
-// Ports of the Wine environment (wine-env.sh).
-const int kPreviousLoadPort = 3; // COM3, the loopback plug
-const int kFirstOpenPort = 1;    // COM1, near end of cable "a"
-
 const int32_t kLineQueryId = 7;
 const int32_t kWriteCount = 5;
 
@@ -35,7 +31,7 @@ protected:
     int32_t UseEveryField() {
         CommIoParams failed = {0, kSentinel, kWriteCount, kSentinel, kSentinel};
         for (int i = 0; i < 3; ++i) dll().WriteComm32(&failed);
-        const int32_t handle = OpenThroughLibrary(kPreviousLoadPort);
+        const int32_t handle = OpenThroughLibrary(kLoopbackPort);
         dll().WriteBuff32("dirty");
         CommIoParams write = {0, kSentinel, kWriteCount, kSentinel, kSentinel};
         EXPECT_EQ(dll().WriteComm32(&write), kWriteCount);
@@ -94,7 +90,7 @@ TEST_F(LoadContextTest, AFreshLoadStartsWithNoPortEmptyBuffersAndNoFailureReport
 
     // No port to close first: the first open closes nothing, and the port
     // the previous load left open stays open, unknown to this one.
-    const int32_t handle = OpenThroughLibrary(kFirstOpenPort);
+    const int32_t handle = OpenThroughLibrary(kCablePort);
     EXPECT_GT(handle, 0);
     EXPECT_EQ(Spy().closes, 0);
     EXPECT_TRUE(HandleIsOpen(AsHandle(previousPort)));

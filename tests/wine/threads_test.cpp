@@ -16,10 +16,6 @@
 
 namespace {
 
-// Ports of the Wine environment (wine-env.sh): null-modem cable "a".
-const int kThreadsNearPort = 1; // through the library
-const int kThreadsFarPort = 2;  // the far end, opened directly
-
 // The writer's rounds, of 1..kLongestWrite bytes each, at least this many
 // and on until the reader is done; the far end's delivery, taken by the
 // reader 1..3 bytes a call, so that ReadBuff32 shows every byte that came.
@@ -289,10 +285,10 @@ protected:
 };
 
 TEST_F(ThreadsTest, AReaderAWriterAndALineQueryAtOnceMoveEveryByteInOrder) {
-    ScopedHandle farEnd(OpenPortDirectly(kThreadsFarPort));
-    ASSERT_TRUE(farEnd.valid()) << "far end COM" << kThreadsFarPort << " did not open";
+    ScopedHandle farEnd(OpenPortDirectly(kCableFarPort));
+    ASSERT_TRUE(farEnd.valid()) << "far end COM" << kCableFarPort << " did not open";
     ASSERT_TRUE(ResetLine(farEnd.get()));
-    const int32_t nearEnd = OpenThroughLibrary(kThreadsNearPort);
+    const int32_t nearEnd = OpenThroughLibrary(kCablePort);
     ASSERT_GT(nearEnd, 0);
     ASSERT_TRUE(SetReadTimeout(AsHandle(nearEnd), kNearReadTimeoutMs));
 
