@@ -60,7 +60,9 @@ TEST_F(OpenClose, RefusedOpenLeavesNoPortAndTheAskedNumber) {
         for (bool portWasOpen : {false, true}) {
             SCOPED_TRACE(testing::Message() << "code " << code << (portWasOpen ? ", port 1 open" : ", no port"));
             ResetLibraryState();
-            if (portWasOpen) ASSERT_EQ(100, Open(1));
+            if (portWasOpen) {
+                ASSERT_EQ(100, Open(1));
+            }
             FakeDevicePush(kFakeOpen, FakeOpenRefused(code));
 
             OpenCommParams p = {4, kSentinel, kSentinel, kSentinel};

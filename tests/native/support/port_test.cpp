@@ -49,7 +49,9 @@ void PortTest::SetUp() {
 
 void PortTest::TearDown() {
     // A test may have left the process in a directory it removed.
-    if (!previousDir_.empty()) EXPECT_EQ(0, chdir(previousDir_.c_str()));
+    if (!previousDir_.empty()) {
+        EXPECT_EQ(0, chdir(previousDir_.c_str()));
+    }
     if (!scratchDir_.empty()) nftw(scratchDir_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
     ResetLibraryState();
 }
