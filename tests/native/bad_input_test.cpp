@@ -4,6 +4,7 @@
 #include "support/port_test.h"
 
 #include "diag/log_entry.h"
+#include "oracles/parity.h"
 
 #include <limits.h>
 #include <stdio.h>
@@ -261,17 +262,6 @@ TEST_F(BadInput, ReadUsesTheGivenHandleAndReportsItsRefusal) {
 
 // The normalisation as the caller sees it: every value of the low range,
 // the letter codes with high bits set, and the ends of the 32-bit range.
-int32_t ExpectedParityCode(uint32_t value) {
-    static const struct {
-        uint32_t value;
-        int32_t code;
-    } kKnown[] = {{0, 0},   {1, 1},   {2, 2},   {3, 3},   {4, 4},   {'N', 0}, {'n', 0}, {'O', 1},
-                  {'o', 1}, {'E', 2}, {'e', 2}, {'M', 3}, {'m', 3}, {'S', 4}, {'s', 4}};
-    for (const auto &k : kKnown)
-        if (k.value == value) return k.code;
-    return 0;
-}
-
 TEST_F(BadInput, ParityOfAnyValueNormalisesToACode) {
     std::vector<uint32_t> values;
     for (uint32_t v = 0; v <= 0x1FF; ++v) values.push_back(v);
@@ -280,12 +270,13 @@ TEST_F(BadInput, ParityOfAnyValueNormalisesToACode) {
 
     int wrong = 0;
     for (uint32_t value : values) {
-        const int32_t code = ExpectedParityCode(value);
+        const int32_t code = oracle::ParityCode(value);
         int32_t slot;
         memcpy(&slot, &value, sizeof slot);
         CommStateParams p = {9600, slot, 8, 1, kUnset};
         EXPECT_NE(0, SetCommState32(&p));
-        const std::string mode = std::string("COM-1: baud=9600 parity=") + "noems"[code] + " data=8 stop=1";
+        const std::string mode =
+            std::string("COM-1: baud=9600 parity=") + oracle::ParityLetter(code) + " data=8 stop=1";
         const bool right = p.parity == code && mode == g_fakeDevice.parsedMode && p.status == 0 && p.baudRate == 9600 &&
                            p.dataBits == 8 && p.stopBits == 1;
         if (!right && ++wrong <= 10)

@@ -9,19 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-
 void ResetLibraryState() {
     ResetPortContext();
     FakeDeviceReset();
     DialogRecorderReset();
-}
-
-std::string ReadLogFile() {
-    std::ifstream in(kLogFileName, std::ios::binary);
-    if (!in) return std::string();
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool LogFileExists() {
