@@ -46,10 +46,14 @@ public:
         return kEdges[pick];
     }
 
-    // Copies up to n bytes; the rest reads as zero.
+    // Copies up to n bytes; the rest reads as zero. In one piece: strings
+    // and device data are the bulk of an input.
     void Bytes(void *to, size_t n) {
-        uint8_t *out = static_cast<uint8_t *>(to);
-        for (size_t i = 0; i < n; ++i) out[i] = Byte();
+        const size_t left = pos_ < size_ ? size_ - pos_ : 0;
+        const size_t taken = n < left ? n : left;
+        if (taken > 0) memcpy(to, data_ + pos_, taken);
+        if (n > taken) memset(static_cast<uint8_t *>(to) + taken, 0, n - taken);
+        pos_ += taken;
     }
 
 private:

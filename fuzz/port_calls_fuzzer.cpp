@@ -6,9 +6,9 @@
 // calls made, the dialogs shown and the log file on disk.
 //
 // Each step's device answers are set before its call, so they never leak
-// into the next one. Every process works in a scratch directory of its own
-// (the library logs into the current one), so parallel workers never share
-// a log.
+// into the next one. Every process runs its inputs in a scratch directory
+// of its own (the library logs into the current one), so parallel workers
+// never share a log.
 #include "fuzz_checks.h"
 #include "library_model.h"
 #include "step_decoder.h"
@@ -19,6 +19,7 @@
 #include "oracles/log_file.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -288,6 +289,7 @@ void RunNull(InputReader &in) {
 }
 
 std::string g_scratch;
+int g_home = -1; // the directory the fuzzer was started in
 
 void LeaveScratch() {
     unlink((g_scratch + "/" + oracle::kLogFile).c_str());
@@ -296,11 +298,14 @@ void LeaveScratch() {
 
 } // namespace
 
-// A scratch directory for this process alone, removed at exit.
+// A scratch directory for this process alone, removed at exit. Inputs run
+// in it; between them the fuzzer is back where it started, so the paths it
+// was given mean what they meant.
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     const char *tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp != NULL && *tmp != '\0' ? tmp : "/tmp") + "/sevrinport-fuzz-XXXXXX";
-    if (mkdtemp(&pattern[0]) == NULL || chdir(pattern.c_str()) != 0) {
+    g_home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (g_home < 0 || mkdtemp(&pattern[0]) == NULL) {
         perror("sevrinport fuzzer: scratch directory");
         abort();
     }
@@ -310,6 +315,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    FUZZ_CHECK(chdir(g_scratch.c_str()) == 0, "into the scratch directory");
     InputReader in(data, size);
     // Every input is a fresh load of the library.
     ResetAll();
@@ -328,5 +334,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         CheckState();
     }
     FUZZ_CHECK(OpenDescriptors() == g_descriptorsAtLoad, "no file left open");
+    FUZZ_CHECK(fchdir(g_home) == 0, "back where the fuzzer started");
     return 0;
 }
