@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the hand-made seed inputs of corpus/ in the harness's encoding
-(see port_calls_fuzzer.cpp). Run it again after changing the encoding."""
+(see step_decoder.cpp). Run it again after changing the encoding."""
 import os
 import struct
 
