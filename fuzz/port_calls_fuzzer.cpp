@@ -120,9 +120,8 @@ void CheckState() {
     FUZZ_CHECK(ctx.writeFailures == g_model.writeFailures, "write-failure counter");
     FUZZ_CHECK(ctx.writeFailures <= kReportLimit, "write-failure counter within the limit");
     FUZZ_CHECK(g_writeDialogs <= kReportLimit, "at most three write dialogs");
-    // The log only grows, so its size shows any entry written or missed;
-    // the bytes are compared whenever an entry was due.
-    FUZZ_CHECK(LogFileSize() == g_model.log.size(), "log file size");
+    // The bytes are compared whenever an entry was due; an entry written
+    // when none was shows then, or in the size at the input's end.
     if (g_model.log.size() != g_logChecked) {
         const std::string onDisk = oracle::ReadLogFile();
         FUZZ_CHECK(onDisk == g_model.log, "log file content");
@@ -333,6 +332,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         CheckState();
     }
+    // The log only grows, so its size shows any entry written or missed.
+    FUZZ_CHECK(LogFileSize() == g_model.log.size(), "log file size");
     FUZZ_CHECK(OpenDescriptors() == g_descriptorsAtLoad, "no file left open");
     FUZZ_CHECK(fchdir(g_home) == 0, "back where the fuzzer started");
     return 0;
