@@ -3,6 +3,8 @@
 #ifndef SEVRINPORT_FUZZ_INPUT_READER_H
 #define SEVRINPORT_FUZZ_INPUT_READER_H
 
+#include "sevrinport.h"
+
 #include <limits.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -37,19 +39,26 @@ public:
     // One byte picks a value that sits on an edge of some slot's range;
     // the selector 0xFF reads four raw bytes instead.
     int32_t SlotValue() {
-        static const int32_t kEdges[] = {0,       1,       2,           3,          4,   5,    -1,   -2,
-                                         7,       9,       10,          255,        256, 1023, 1024, 1025,
-                                         2048,    'E',     'e',         'N',        'o', 'M',  's',  0x100 + 'E',
-                                         INT_MAX, INT_MIN, INT_MIN + 1, 0x7FFF0000, 'n', 'O',  'm',  'S'};
+        // clang-format off
+        static const int32_t kEdges[] = {
+            0, 1, 2, 3, 4, 5, -1, -2, 7, 9, 10, 255, 256,
+            SEVRINPORT_BUFFER_SIZE - 1, SEVRINPORT_BUFFER_SIZE, SEVRINPORT_BUFFER_SIZE + 1, 2 * SEVRINPORT_BUFFER_SIZE,
+            'E', 'e', 'N', 'o', 'M', 's', 0x100 + 'E',
+            INT_MAX, INT_MIN, INT_MIN + 1, 0x7FFF0000, 'n', 'O', 'm', 'S'};
+        // clang-format on
         const uint8_t pick = Byte();
         if (pick == 0xFF || pick >= sizeof kEdges / sizeof kEdges[0]) return Signed();
         return kEdges[pick];
     }
 
-    // Copies up to n bytes; the rest reads as zero.
+    // Copies up to n bytes; the rest reads as zero. In one piece: strings
+    // and device data are the bulk of an input.
     void Bytes(void *to, size_t n) {
-        uint8_t *out = static_cast<uint8_t *>(to);
-        for (size_t i = 0; i < n; ++i) out[i] = Byte();
+        const size_t left = pos_ < size_ ? size_ - pos_ : 0;
+        const size_t taken = n < left ? n : left;
+        if (taken > 0) memcpy(to, data_ + pos_, taken);
+        if (n > taken) memset(static_cast<uint8_t *>(to) + taken, 0, n - taken);
+        pos_ += taken;
     }
 
 private:

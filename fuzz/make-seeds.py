@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Writes the hand-made seed inputs of corpus/ in the harness's encoding
-(see port_calls_fuzzer.cpp). Run it again after changing the encoding."""
+(see step_decoder.cpp). Run it again after changing the encoding."""
 import os
 import struct
 
+BUFFER = 1024  # SEVRINPORT_BUFFER_SIZE in include/sevrinport.h
+
 EDGE = {0: 0, 1: 1, 2: 2, 3: 3, 4: 4, 5: 5, -1: 6, -2: 7, 7: 8, 9: 9, 10: 10, 255: 11, 256: 12,
-        1023: 13, 1024: 14, 1025: 15, 2048: 16, ord('E'): 17, ord('e'): 18, ord('N'): 19,
+        BUFFER - 1: 13, BUFFER: 14, BUFFER + 1: 15, 2 * BUFFER: 16, ord('E'): 17, ord('e'): 18, ord('N'): 19,
         ord('o'): 20, ord('M'): 21, ord('s'): 22, 0x145: 23, 2**31 - 1: 24, -2**31: 25,
         -2**31 + 1: 26, 0x7FFF0000: 27}
 
@@ -31,7 +33,7 @@ def settings(baud, parity, data, stop, parse=OK, read=OK, apply=OK):
     dcb = struct.pack('<IIIHHHBBBbbbbbH', 28, 9600, 1, 0, 2048, 512, 8, 0, 0, 17, 19, 0, 0, 0, 0)
     return b'\x02' + slot(baud) + slot(parity) + slot(data) + slot(stop) + i32(7) + parse + read + apply + dcb + dcb
 def stage(text, terminated=True):
-    flag = (b'\x01' if terminated else b'\x00') if len(text) >= 1024 else b''
+    flag = (b'\x01' if terminated else b'\x00') if len(text) >= BUFFER else b''
     return b'\x03' + u16(len(text)) + flag + text
 def write(count, outcome=OK, h=CONTEXT): return b'\x04' + h + i32(0x5EA4) + slot(count) + i32(-7) + i32(-8) + outcome
 def read(count, incoming=b'', outcome=OK, h=CONTEXT):
@@ -48,8 +50,8 @@ SEEDS = {
     'bad-input': open_port(-2**31, opened=fail(2)) + close_port(ZERO, fail(6)) + read(-1) + write(2**31 - 1)
                  + settings(9600, 0xFFFFFFFF, 8, 1, parse=fail(87)) + line_status(-1, fail(6))
                  + b''.join(null(i) for i in range(8)),
-    'long-transfers': stage(bytes(range(1, 256)) * 6, terminated=False) + write(1025, partial(700))
-                      + read(2**31 - 1, bytes([0x41]) * 2048) + fetch() + read(1024, b'a\x00bc') + fetch(),
+    'long-transfers': stage(bytes(range(1, 256)) * 6, terminated=False) + write(BUFFER + 1, partial(700))
+                      + read(2**31 - 1, bytes([0x41]) * (2 * BUFFER)) + fetch() + read(BUFFER, b'a\x00bc') + fetch(),
     'reopen': open_port(2) + open_port(3, close=fail(6)) + open_port(10) + settings(19200, 2, 8, 2)
               + close_port(CONTEXT) + close_port(handle(12345), fail(6)) + read(5, b'', fail(6), NONE),
 }

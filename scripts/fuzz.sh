@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# ./dev fuzz [SECONDS]: the fuzz harness for longer than the test run does
-# (default ten minutes), from the seeds and the corpus grown by earlier runs.
-# Crash reproducers, minimised, land in build/fuzz/fuzz-findings/.
+# ./dev fuzz [SECONDS]: the fuzz harness on every core for longer than the
+# test run does (default 280 seconds), from the seeds and the corpus grown
+# by earlier runs in build/fuzz/fuzz-findings/. Findings, minimised, land
+# in fuzz/regressions/.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-seconds=${1:-600}
+seconds=${1:-280}
 case "$seconds" in ''|*[!0-9]*) echo "usage: ./dev fuzz [SECONDS]" >&2; exit 2 ;; esac
 exec bash "$ROOT/fuzz/run-fuzzer.sh" "$ROOT/build/fuzz/bin/sevrinport_fuzzer" "$seconds" "$ROOT/build/fuzz/fuzz-findings"

@@ -17,4 +17,6 @@ int32_t NormaliseParity(uint32_t value) {
     }
 }
 
+// Only normalised codes reach it, so the bound is never what decides; it
+// keeps a slip elsewhere from reading past the table.
 char ParityLetter(int32_t code) { return code >= 0 && code <= 4 ? kParityLetters[code] : 'n'; }

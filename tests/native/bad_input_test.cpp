@@ -1,11 +1,12 @@
-// Inputs a caller should never pass, and some it may: extreme port numbers,
-// counts, handles, parity values and null addresses. Each must give its
-// clear result, touch only what its call owns, and never crash.
+// Inputs a caller should never pass, and some it may: handles, parity
+// values and null addresses at and beyond their ends. Each must give its
+// clear result, touch only what its call owns, and never crash. (The ends
+// of port numbers and counts sit with the rest of opening and transfers.)
 #include "support/port_test.h"
 
 #include "diag/log_entry.h"
+#include "oracles/parity.h"
 
-#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,9 +18,7 @@
 
 namespace {
 
-const uint32_t kErrorFileNotFound = 2;
 const uint32_t kErrorInvalidHandle = 6;
-const int32_t kErrorInvalidParameter = 87;
 const int32_t kUnset = 0x5EA5EA5E; // a slot value no call would write
 
 // Each test runs in a scratch directory of its own (the log goes to the
@@ -43,145 +42,6 @@ protected:
         EXPECT_EQ(title, g_dialogRecorder.dialogs[0].title);
     }
 };
-
-// Port numbers are formatted as they stand into the device namespace; the
-// device then takes or refuses the name, and the context keeps the number.
-TEST_F(BadInput, PortNumbersReachTheDeviceAsTheyStand) {
-    struct Row {
-        int32_t port;
-        const char *device;
-        const char *mode;
-    } const rows[] = {
-        {INT_MIN, "\\\\.\\COM-2147483648", "COM-2147483648: baud=9600 parity=n data=8 stop=1"},
-        {-1, "\\\\.\\COM-1", "COM-1: baud=9600 parity=n data=8 stop=1"},
-        {0, "\\\\.\\COM0", "COM0: baud=9600 parity=n data=8 stop=1"},
-        {10, "\\\\.\\COM10", "COM10: baud=9600 parity=n data=8 stop=1"},
-        {256, "\\\\.\\COM256", "COM256: baud=9600 parity=n data=8 stop=1"},
-        {INT_MAX, "\\\\.\\COM2147483647", "COM2147483647: baud=9600 parity=n data=8 stop=1"},
-    };
-    for (const Row &row : rows) {
-        for (const bool opens : {true, false}) {
-            SCOPED_TRACE(std::string(row.device) + (opens ? " opened" : " refused"));
-            FreshLoad();
-            if (!opens) FakeDevicePush(kFakeOpen, FakeOutcome{-1, kErrorFileNotFound, 0, 0});
-            const int32_t handle = opens ? 100 : -1;
-
-            OpenCommParams p = {row.port, kUnset, kUnset, kUnset};
-            EXPECT_EQ(handle, OpenComm32(&p));
-            EXPECT_STREQ(row.device, g_fakeDevice.openedName);
-            EXPECT_EQ(row.port, p.portNumber);
-            EXPECT_EQ(kUnset, p.reserved1);
-            EXPECT_EQ(kUnset, p.reserved2);
-            EXPECT_EQ(handle, p.handle);
-            EXPECT_EQ(handle, g_portContext.handle);
-            EXPECT_EQ(row.port, g_portContext.portNumber);
-            EXPECT_EQ(0, FakeDeviceCalls(kFakeClose));
-            EXPECT_EQ(0, g_dialogRecorder.count);
-
-            // The settings name the port by the context's number, opened or not.
-            CommStateParams s = {9600, 0, 8, 1, kUnset};
-            SetCommState32(&s);
-            EXPECT_STREQ(row.mode, g_fakeDevice.parsedMode);
-            EXPECT_FALSE(LogFileExists());
-        }
-    }
-}
-
-struct CountRow {
-    int32_t count;
-    int32_t asked; // what the device is asked for; -1 when it is not asked
-    int32_t result;
-    int32_t error; // kUnset when the call must leave the slot alone
-};
-
-// Counts beyond the staging buffer are cut to it; negative ones never
-// reach the device and fail as an invalid parameter.
-const CountRow kCountRows[] = {
-    {-1, -1, -1, kErrorInvalidParameter}, {0, 0, 0, kUnset},
-    {1024, 1024, 1024, kUnset},           {1025, 1024, 1024, kUnset},
-    {INT_MAX, 1024, 1024, kUnset},        {INT_MIN, -1, -1, kErrorInvalidParameter},
-};
-
-TEST_F(BadInput, WriteCountsAreBoundedOrRefused) {
-    char pattern[SEVRINPORT_BUFFER_SIZE + 1];
-    for (int i = 0; i < SEVRINPORT_BUFFER_SIZE; ++i) pattern[i] = static_cast<char>('A' + i % 26);
-    pattern[SEVRINPORT_BUFFER_SIZE] = '\0';
-
-    for (const CountRow &row : kCountRows) {
-        SCOPED_TRACE("count " + std::to_string(row.count));
-        FreshLoad();
-        ASSERT_EQ(100, Open(1));
-        WriteBuff32(pattern);
-
-        CommIoParams p = {kUnset, kUnset, row.count, kUnset, kUnset};
-        EXPECT_EQ(row.result, WriteComm32(&p));
-        EXPECT_EQ(row.asked < 0 ? 0 : row.asked, p.transferred);
-        EXPECT_EQ(row.error, p.error);
-        EXPECT_EQ(kUnset, p.handle);
-        EXPECT_EQ(kUnset, p.reserved1);
-        EXPECT_EQ(row.count, p.count);
-        if (row.asked < 0) {
-            EXPECT_EQ(0, FakeDeviceCalls(kFakeWrite));
-            ExpectOneDialog("Write Error", "Write " + std::to_string(row.count) + " bytes");
-            EXPECT_EQ("  WriteFile error = 0x57:87\r\n", ReadLogFile());
-            EXPECT_EQ(1, g_portContext.writeFailures);
-        } else {
-            ASSERT_EQ(1, FakeDeviceCalls(kFakeWrite));
-            EXPECT_EQ(static_cast<uint32_t>(row.asked), g_fakeDevice.calls[1].count);
-            EXPECT_EQ(100, g_fakeDevice.calls[1].handle);
-            EXPECT_EQ(0, memcmp(pattern, g_fakeDevice.written, static_cast<size_t>(row.asked)));
-            EXPECT_EQ(0, g_dialogRecorder.count);
-            EXPECT_FALSE(LogFileExists());
-            EXPECT_EQ(0, g_portContext.writeFailures);
-        }
-    }
-}
-
-TEST_F(BadInput, ReadCountsAreBoundedOrRefused) {
-    // More waiting than the staging buffer holds, and staged write data
-    // beside it that no read may reach.
-    unsigned char waiting[2000];
-    for (size_t i = 0; i < sizeof waiting; ++i) waiting[i] = static_cast<unsigned char>(1 + i % 255);
-    char staged[SEVRINPORT_BUFFER_SIZE + 1];
-    memset(staged, 'w', SEVRINPORT_BUFFER_SIZE);
-    staged[SEVRINPORT_BUFFER_SIZE] = '\0';
-
-    for (const CountRow &row : kCountRows) {
-        SCOPED_TRACE("count " + std::to_string(row.count));
-        FreshLoad();
-        ASSERT_EQ(100, Open(1));
-        WriteBuff32(staged);
-        // An earlier read left a full buffer, which this one must clear.
-        unsigned char earlier[SEVRINPORT_BUFFER_SIZE];
-        memset(earlier, 0x55, sizeof earlier);
-        FakeDeviceFeed(earlier, sizeof earlier);
-        CommIoParams first = {100, 0, SEVRINPORT_BUFFER_SIZE, 0, 0};
-        ASSERT_EQ(SEVRINPORT_BUFFER_SIZE, ReadComm32(&first));
-        FakeDeviceFeed(waiting, sizeof waiting);
-
-        CommIoParams p = {100, kUnset, row.count, kUnset, kUnset};
-        EXPECT_EQ(row.result, ReadComm32(&p));
-        EXPECT_EQ(row.asked < 0 ? 0 : row.asked, p.transferred);
-        EXPECT_EQ(row.error, p.error);
-        EXPECT_EQ(100, p.handle);
-        EXPECT_EQ(kUnset, p.reserved1);
-        EXPECT_EQ(row.count, p.count);
-        const size_t received = row.asked < 0 ? 0 : static_cast<size_t>(row.asked);
-        EXPECT_EQ(0, memcmp(waiting, g_portContext.readBuffer, received));
-        for (size_t i = received; i < SEVRINPORT_BUFFER_SIZE; ++i)
-            ASSERT_EQ(0, g_portContext.readBuffer[i]) << "read buffer byte " << i;
-        EXPECT_EQ(0, memcmp(staged, g_portContext.writeBuffer, SEVRINPORT_BUFFER_SIZE));
-        if (row.asked < 0) {
-            EXPECT_EQ(1, FakeDeviceCalls(kFakeRead));
-            ExpectOneDialog("Read Error", "Read " + std::to_string(row.count) + " bytes");
-        } else {
-            ASSERT_EQ(2, FakeDeviceCalls(kFakeRead));
-            EXPECT_EQ(static_cast<uint32_t>(row.asked), g_fakeDevice.calls[2].count);
-            EXPECT_EQ(0, g_dialogRecorder.count);
-        }
-        EXPECT_FALSE(LogFileExists()); // read failures are never logged
-    }
-}
 
 // Handles a caller may hand back wrongly, answered as the platform does:
 // closing the current-process pseudo handle (-1) has no effect and
@@ -261,17 +121,6 @@ TEST_F(BadInput, ReadUsesTheGivenHandleAndReportsItsRefusal) {
 
 // The normalisation as the caller sees it: every value of the low range,
 // the letter codes with high bits set, and the ends of the 32-bit range.
-int32_t ExpectedParityCode(uint32_t value) {
-    static const struct {
-        uint32_t value;
-        int32_t code;
-    } kKnown[] = {{0, 0},   {1, 1},   {2, 2},   {3, 3},   {4, 4},   {'N', 0}, {'n', 0}, {'O', 1},
-                  {'o', 1}, {'E', 2}, {'e', 2}, {'M', 3}, {'m', 3}, {'S', 4}, {'s', 4}};
-    for (const auto &k : kKnown)
-        if (k.value == value) return k.code;
-    return 0;
-}
-
 TEST_F(BadInput, ParityOfAnyValueNormalisesToACode) {
     std::vector<uint32_t> values;
     for (uint32_t v = 0; v <= 0x1FF; ++v) values.push_back(v);
@@ -280,12 +129,13 @@ TEST_F(BadInput, ParityOfAnyValueNormalisesToACode) {
 
     int wrong = 0;
     for (uint32_t value : values) {
-        const int32_t code = ExpectedParityCode(value);
+        const int32_t code = oracle::ParityCode(value);
         int32_t slot;
         memcpy(&slot, &value, sizeof slot);
         CommStateParams p = {9600, slot, 8, 1, kUnset};
         EXPECT_NE(0, SetCommState32(&p));
-        const std::string mode = std::string("COM-1: baud=9600 parity=") + "noems"[code] + " data=8 stop=1";
+        const std::string mode =
+            std::string("COM-1: baud=9600 parity=") + oracle::ParityLetter(code) + " data=8 stop=1";
         const bool right = p.parity == code && mode == g_fakeDevice.parsedMode && p.status == 0 && p.baudRate == 9600 &&
                            p.dataBits == 8 && p.stopBits == 1;
         if (!right && ++wrong <= 10)
@@ -314,25 +164,30 @@ TEST_F(BadInput, NullAddressesTouchNothing) {
         {"GetCommError32", [] { return GetCommError32(nullptr); }, 0},
     };
     for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        FreshLoad();
-        // A context with something in every part, so any change shows.
-        ASSERT_EQ(100, Open(4));
-        WriteBuff32("staged");
-        const unsigned char waiting[] = {'r', 'e', 'a', 'd'};
-        FakeDeviceFeed(waiting, sizeof waiting);
-        CommIoParams r = {100, 0, 4, 0, 0};
-        ASSERT_EQ(4, ReadComm32(&r));
-        g_portContext.writeFailures = 2;
-        FillMessageBuffer("message before");
-        const PortContext before = g_portContext;
-        const int callsBefore = g_fakeDevice.callCount;
+        // As loaded, with no port, and with something in every part of the
+        // context, so any change shows.
+        for (const bool filled : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (filled ? ", context filled" : ", as loaded"));
+            FreshLoad();
+            if (filled) {
+                ASSERT_EQ(100, Open(4));
+                WriteBuff32("staged");
+                const unsigned char waiting[] = {'r', 'e', 'a', 'd'};
+                FakeDeviceFeed(waiting, sizeof waiting);
+                CommIoParams r = {100, 0, 4, 0, 0};
+                ASSERT_EQ(4, ReadComm32(&r));
+                g_portContext.writeFailures = 2;
+                FillMessageBuffer("message before");
+            }
+            const PortContext before = g_portContext;
+            const int callsBefore = g_fakeDevice.callCount;
 
-        EXPECT_EQ(row.result, row.call());
-        EXPECT_EQ(0, memcmp(&before, &g_portContext, sizeof before));
-        EXPECT_EQ(callsBefore, g_fakeDevice.callCount);
-        EXPECT_EQ(0, g_dialogRecorder.count);
-        EXPECT_FALSE(LogFileExists());
+            EXPECT_EQ(row.result, row.call());
+            EXPECT_EQ(0, memcmp(&before, &g_portContext, sizeof before));
+            EXPECT_EQ(callsBefore, g_fakeDevice.callCount);
+            EXPECT_EQ(0, g_dialogRecorder.count);
+            EXPECT_FALSE(LogFileExists());
+        }
     }
 }
 

@@ -101,21 +101,27 @@ struct CountCase {
     int32_t result;
 };
 const CountCase kCountCases[] = {
-    {-1, -1, -1},       {INT_MIN, -1, -1},     {0, 0, 0}, {1, 1, 1}, {1024, 1024, 1024},
-    {1025, 1024, 1024}, {INT_MAX, 1024, 1024},
+    {-1, -1, -1},       {INT_MIN, -1, -1},  {0, 0, 0},          {1, 1, 1},
+    {1023, 1023, 1023}, {1024, 1024, 1024}, {1025, 1024, 1024}, {INT_MAX, 1024, 1024},
 };
 
 TEST_F(DataTransfer, WriteCountBounds) {
+    char pattern[SEVRINPORT_BUFFER_SIZE + 1];
+    for (int i = 0; i < SEVRINPORT_BUFFER_SIZE; ++i) pattern[i] = static_cast<char>('A' + i % 26);
+    pattern[SEVRINPORT_BUFFER_SIZE] = '\0';
+
     for (const CountCase &c : kCountCases) {
         SCOPED_TRACE(c.count);
         ResetLibraryState();
         remove("Sevrinport.txt");
         OpenPort(1);
-        std::string source(1500, 'w');
-        WriteBuff32(source.c_str());
+        WriteBuff32(pattern);
 
         CommIoParams p;
         EXPECT_EQ(c.result, Write(c.count, &p));
+        EXPECT_EQ(kSentinel, p.handle);
+        EXPECT_EQ(kSentinel, p.reserved1);
+        EXPECT_EQ(c.count, p.count);
         if (c.deviceCount < 0) {
             EXPECT_EQ(0, FakeDeviceCalls(kFakeWrite));
             EXPECT_EQ(0, p.transferred);
@@ -128,46 +134,61 @@ TEST_F(DataTransfer, WriteCountBounds) {
         } else {
             ASSERT_EQ(1, FakeDeviceCalls(kFakeWrite));
             EXPECT_EQ(static_cast<uint32_t>(c.deviceCount), g_fakeDevice.calls[1].count);
+            EXPECT_EQ(100, g_fakeDevice.calls[1].handle);
+            EXPECT_EQ(0, memcmp(pattern, g_fakeDevice.written, static_cast<size_t>(c.deviceCount)));
             EXPECT_EQ(c.deviceCount, p.transferred);
             EXPECT_EQ(kSentinel, p.error);
             EXPECT_EQ(0, g_dialogRecorder.count);
             EXPECT_FALSE(LogFileExists());
+            EXPECT_EQ(0, g_portContext.writeFailures);
         }
     }
 }
 
 TEST_F(DataTransfer, ReadCountBounds) {
+    // More waiting than the staging buffer holds, and staged write data
+    // beside it that no read may reach.
     std::vector<unsigned char> incoming(2000);
     for (size_t i = 0; i < incoming.size(); ++i) incoming[i] = static_cast<unsigned char>(1 + i % 255);
+    const std::string staged(SEVRINPORT_BUFFER_SIZE, 'w');
 
     for (const CountCase &c : kCountCases) {
         SCOPED_TRACE(c.count);
         ResetLibraryState();
         OpenPort(1);
-        WriteBuff32("staged");
+        WriteBuff32(staged.c_str());
+        // An earlier read left a full buffer, which this one must clear.
+        const std::vector<unsigned char> earlier(SEVRINPORT_BUFFER_SIZE, 0x55);
+        FakeDeviceFeed(earlier.data(), SEVRINPORT_BUFFER_SIZE);
+        CommIoParams first = {100, 0, SEVRINPORT_BUFFER_SIZE, 0, 0};
+        ASSERT_EQ(SEVRINPORT_BUFFER_SIZE, ReadComm32(&first));
         FakeDeviceFeed(incoming.data(), static_cast<uint32_t>(incoming.size()));
 
         CommIoParams p = {100, kSentinel, c.count, kSentinel, kSentinel};
         EXPECT_EQ(c.result, ReadComm32(&p));
+        EXPECT_EQ(100, p.handle);
+        EXPECT_EQ(kSentinel, p.reserved1);
+        EXPECT_EQ(c.count, p.count);
+        const size_t received = c.deviceCount < 0 ? 0 : static_cast<size_t>(c.deviceCount);
+        EXPECT_EQ(0, memcmp(incoming.data(), g_portContext.readBuffer, received));
+        EXPECT_TRUE(AllZero(g_portContext.readBuffer, received, SEVRINPORT_BUFFER_SIZE));
         if (c.deviceCount < 0) {
-            EXPECT_EQ(0, FakeDeviceCalls(kFakeRead));
+            EXPECT_EQ(1, FakeDeviceCalls(kFakeRead));
             EXPECT_EQ(0, p.transferred);
             EXPECT_EQ(87, p.error);
             ASSERT_EQ(1, g_dialogRecorder.count);
             EXPECT_STREQ("Read Error", g_dialogRecorder.dialogs[0].body);
             EXPECT_EQ("Read " + std::to_string(c.count) + " bytes", g_dialogRecorder.dialogs[0].title);
         } else {
-            ASSERT_EQ(1, FakeDeviceCalls(kFakeRead));
-            EXPECT_EQ(static_cast<uint32_t>(c.deviceCount), g_fakeDevice.calls[1].count);
+            ASSERT_EQ(2, FakeDeviceCalls(kFakeRead));
+            EXPECT_EQ(static_cast<uint32_t>(c.deviceCount), g_fakeDevice.calls[2].count);
             EXPECT_EQ(c.deviceCount, p.transferred);
             EXPECT_EQ(kSentinel, p.error);
-            EXPECT_EQ(0, memcmp(incoming.data(), g_portContext.readBuffer, static_cast<size_t>(c.deviceCount)));
             EXPECT_EQ(0, g_dialogRecorder.count);
         }
         // Nothing received spills into the staged write data.
-        EXPECT_EQ("staged", Staged(g_portContext.writeBuffer, 6));
-        EXPECT_TRUE(AllZero(g_portContext.writeBuffer, 6, SEVRINPORT_BUFFER_SIZE));
-        EXPECT_FALSE(LogFileExists());
+        EXPECT_EQ(staged, Staged(g_portContext.writeBuffer, SEVRINPORT_BUFFER_SIZE));
+        EXPECT_FALSE(LogFileExists()); // read failures are never logged
         EXPECT_EQ(0, g_portContext.writeFailures);
     }
 }
@@ -239,18 +260,24 @@ TEST_F(DataTransfer, OnlyTheFirstThreeWriteFailuresAreReported) {
     EXPECT_EQ(4, Write(4));
 }
 
-TEST_F(DataTransfer, WriteFailureOutcomes) {
+// What the device reports is what the caller gets: the count it moved,
+// on success as on failure, and the code of a failure.
+TEST_F(DataTransfer, WriteOutcomes) {
     const struct {
         const char *what;
         FakeOutcome outcome;
+        int32_t result;
         int32_t transferred;
-        int32_t error;
-        const char *entry;
+        int32_t error;     // kSentinel: left alone
+        const char *entry; // nullptr: nothing shown or logged
     } cases[] = {
-        {"refused", FakeFail(31), 0, 31, "  WriteFile error = 0x1f:31\r\n"},
-        {"refused with a partial count", FakeOutcome{0, 1117, 3, 0}, 3, 1117, "  WriteFile error = 0x45d:1117\r\n"},
-        {"refused without a last error", FakeFail(0), 0, 0, "  WriteFile error = 0x0:0\r\n"},
-        {"success with a last error", FakeSucceedWithError(0x80000005u), 10, INT32_MIN + 5,
+        {"sent", FakeSucceed(), 10, 10, kSentinel, nullptr},
+        {"sent in part", FakePartial(3), 3, 3, kSentinel, nullptr},
+        {"sent nothing", FakePartial(0), 0, 0, kSentinel, nullptr},
+        {"refused", FakeFail(31), -1, 0, 31, "  WriteFile error = 0x1f:31\r\n"},
+        {"refused with a partial count", FakeOutcome{0, 1117, 3, 0}, -1, 3, 1117, "  WriteFile error = 0x45d:1117\r\n"},
+        {"refused without a last error", FakeFail(0), -1, 0, 0, "  WriteFile error = 0x0:0\r\n"},
+        {"success with a last error", FakeSucceedWithError(0x80000005u), -1, 10, INT32_MIN + 5,
          "  WriteFile error = 0x80000005:-2147483643\r\n"},
     };
     for (const auto &c : cases) {
@@ -261,43 +288,72 @@ TEST_F(DataTransfer, WriteFailureOutcomes) {
         FakeDevicePush(kFakeWrite, c.outcome);
 
         CommIoParams p;
-        EXPECT_EQ(-1, Write(10, &p));
+        EXPECT_EQ(c.result, Write(10, &p));
         EXPECT_EQ(c.transferred, p.transferred);
         EXPECT_EQ(c.error, p.error);
-        EXPECT_EQ(c.entry, ReadLogFile());
-        ASSERT_EQ(1, g_dialogRecorder.count);
-        EXPECT_STREQ("Write 10 bytes", g_dialogRecorder.dialogs[0].title);
+        if (c.entry == nullptr) {
+            EXPECT_FALSE(LogFileExists());
+            EXPECT_EQ(0, g_dialogRecorder.count);
+            EXPECT_EQ(0, g_portContext.writeFailures);
+        } else {
+            EXPECT_EQ(c.entry, ReadLogFile());
+            ASSERT_EQ(1, g_dialogRecorder.count);
+            EXPECT_STREQ("Write 10 bytes", g_dialogRecorder.dialogs[0].title);
+            EXPECT_EQ(1, g_portContext.writeFailures);
+        }
     }
 }
 
-// Read failures show their dialog every time and are neither logged nor
-// counted against the write reports.
-TEST_F(DataTransfer, ReadFailuresAreShownEveryTimeAndNeverLogged) {
+// What the device reports is what the caller gets. Failures show their
+// dialog every time and are neither logged nor counted against the write
+// reports. A device that claims more than it was given must not make the
+// next read's clear run past the read buffer into the staged write data.
+TEST_F(DataTransfer, ReadOutcomes) {
     const struct {
         const char *what;
         FakeOutcome outcome;
+        int32_t result;
         int32_t transferred;
-        int32_t error;
+        int32_t error; // kSentinel: left alone, and no dialog
     } cases[] = {
-        {"refused", FakeFail(6), 0, 6},
-        {"refused with a partial count", FakeOutcome{0, 1117, 2, 0}, 2, 1117},
-        {"success with a last error", FakeSucceedWithError(997), 4, 997},
-        {"refused without a last error", FakeFail(0), 0, 0},
-        {"refused again", FakeFail(6), 0, 6},
+        {"received", FakeSucceed(), 4, 4, kSentinel},
+        {"received in part", FakePartial(2), 2, 2, kSentinel},
+        {"over-reported", FakePartial(1500), 1500, 1500, kSentinel},
+        {"over-reported past the buffer pair", FakePartial(INT32_MAX), INT32_MAX, INT32_MAX, kSentinel},
+        {"refused", FakeFail(6), -1, 0, 6},
+        {"refused with a partial count", FakeOutcome{0, 1117, 2, 0}, -1, 2, 1117},
+        {"refused, over-reported", FakeOutcome{0, 1117, 1500, 0}, -1, 1500, 1117},
+        {"success with a last error", FakeSucceedWithError(997), -1, 4, 997},
+        {"success with a last error, over-reported", FakeOutcome{1, 997, 2000, 0}, -1, 2000, 997},
+        {"refused without a last error", FakeFail(0), -1, 0, 0},
+        {"refused again", FakeFail(6), -1, 0, 6},
     };
+    const std::string staged(SEVRINPORT_BUFFER_SIZE, 's');
     OpenPort(1);
+    WriteBuff32(staged.c_str());
     int shown = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         FakeDeviceFeed("abcd", 4);
         FakeDevicePush(kFakeRead, c.outcome);
         CommIoParams p = {100, kSentinel, 7, kSentinel, kSentinel};
-        EXPECT_EQ(-1, ReadComm32(&p));
+        EXPECT_EQ(c.result, ReadComm32(&p));
         EXPECT_EQ(c.transferred, p.transferred);
         EXPECT_EQ(c.error, p.error);
-        ASSERT_EQ(++shown, g_dialogRecorder.count);
-        EXPECT_STREQ("Read Error", g_dialogRecorder.dialogs[shown - 1].body);
-        EXPECT_STREQ("Read 7 bytes", g_dialogRecorder.dialogs[shown - 1].title);
+        if (c.error != kSentinel) {
+            ASSERT_EQ(++shown, g_dialogRecorder.count);
+            EXPECT_STREQ("Read Error", g_dialogRecorder.dialogs[shown - 1].body);
+            EXPECT_STREQ("Read 7 bytes", g_dialogRecorder.dialogs[shown - 1].title);
+        }
+        EXPECT_EQ(shown, g_dialogRecorder.count);
+
+        // The next read clears what this one may have filled, and no more.
+        FakeDeviceFeed("z", 1);
+        CommIoParams next = {100, 0, 7, 0, 0};
+        EXPECT_EQ(1, ReadComm32(&next));
+        EXPECT_EQ('z', g_portContext.readBuffer[0]);
+        EXPECT_TRUE(AllZero(g_portContext.readBuffer, 1, SEVRINPORT_BUFFER_SIZE));
+        EXPECT_EQ(staged, Staged(g_portContext.writeBuffer, SEVRINPORT_BUFFER_SIZE));
     }
     EXPECT_FALSE(LogFileExists());
     EXPECT_EQ(0, g_portContext.writeFailures);
@@ -365,28 +421,6 @@ TEST_F(DataTransfer, ReadBufferIsClearedBeforeEveryRead) {
         ReadBuff32(destination);
         EXPECT_EQ(std::string("\0\0\0", 3), std::string(destination, 3));
     }
-}
-
-TEST_F(DataTransfer, NullAddressesTouchNothing) {
-    OpenPort(1);
-    WriteBuff32("keep");
-    FakeDeviceFeed("read", 4);
-    CommIoParams r = {100, 0, 4, 0, 0};
-    ASSERT_EQ(4, ReadComm32(&r));
-    const int callsBefore = g_fakeDevice.callCount;
-
-    EXPECT_EQ(0, WriteBuff32(nullptr));
-    EXPECT_EQ(0, ReadBuff32(nullptr));
-    EXPECT_EQ(-1, WriteComm32(nullptr));
-    EXPECT_EQ(-1, ReadComm32(nullptr));
-
-    EXPECT_EQ(callsBefore, g_fakeDevice.callCount);
-    EXPECT_EQ("keep", Staged(g_portContext.writeBuffer, 4));
-    EXPECT_EQ(0, g_portContext.writeBuffer[4]);
-    EXPECT_EQ("read", Staged(g_portContext.readBuffer, 4));
-    EXPECT_EQ(0, g_portContext.writeFailures);
-    EXPECT_EQ(0, g_dialogRecorder.count);
-    EXPECT_FALSE(LogFileExists());
 }
 
 } // namespace

@@ -107,11 +107,4 @@ TEST_F(LineErrors, IdChangesOnlyTheText) {
     EXPECT_EQ(0, p.errors);
 }
 
-TEST_F(LineErrors, NullRecordTouchesNothing) {
-    EXPECT_EQ(0, GetCommError32(nullptr));
-    EXPECT_EQ(0, g_fakeDevice.callCount);
-    EXPECT_EQ(0, g_dialogRecorder.count);
-    EXPECT_FALSE(LogFileExists());
-}
-
 } // namespace

@@ -188,16 +188,22 @@ TEST_F(LineSettings, CopiesTheFourSettingsAndKeepsEverythingElse) {
     EXPECT_FALSE(LogFileExists());
 }
 
+// The apply's own result comes back as it stands, not folded to 0 or 1,
+// while the record gets what the library itself writes: status 0 and the
+// parity code; the port is handed a full-length record either way.
 TEST_F(LineSettings, ReturnsTheApplyResult) {
     OpenPort(1);
-    FakeDevicePush(kFakeApplySettings, FakeOutcome{7, 0, 0, 0});
-    EXPECT_EQ(7, Set(9600, 0, 8, 1));
-}
-
-TEST_F(LineSettings, NullRecordTouchesNothing) {
-    EXPECT_EQ(0, SetCommState32(nullptr));
-    EXPECT_EQ(0, g_fakeDevice.callCount);
-    EXPECT_EQ(0, g_dialogRecorder.count);
+    for (const int32_t applied : {7, 1, 0, -1}) {
+        SCOPED_TRACE(applied);
+        g_fakeDevice.port.length = 0;
+        FakeDevicePush(kFakeApplySettings, FakeOutcome{applied, 0, 0, 0});
+        CommStateParams p = {4800, 'm', 7, 2, kSentinel};
+        EXPECT_EQ(applied, SetCommState32(&p));
+        EXPECT_EQ(0, p.status);
+        EXPECT_EQ(3, p.parity);
+        EXPECT_EQ(kDeviceSettingsLength, g_fakeDevice.applied.length);
+        EXPECT_STREQ("COM1: baud=4800 parity=m data=7 stop=2", g_fakeDevice.parsedMode);
+    }
     EXPECT_FALSE(LogFileExists());
 }
 

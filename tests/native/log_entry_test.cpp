@@ -1,10 +1,12 @@
 // WriteLogEntry on its own, and the callers going on when an entry is lost.
 #include "support/port_test.h"
 
+#include <dirent.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "diag/log_entry.h"
@@ -53,6 +55,36 @@ TEST_F(LogEntry, LongTextsAndRunsOfLineFeedsComeThroughWhole) {
         expected += mixed.substr(0, n - 1) + "\r\n";
     }
     EXPECT_EQ(expected, ReadLogFile());
+}
+
+// Descriptors the process holds, as the kernel lists them.
+int OpenDescriptors() {
+    DIR *dir = opendir("/proc/self/fd");
+    if (dir == nullptr) return -1;
+    int count = 0;
+    while (readdir(dir) != nullptr) ++count;
+    closedir(dir);
+    return count;
+}
+
+// Each entry opens and closes the file: a caller logging for days must not
+// run out of descriptors, whichever call wrote the entry.
+TEST_F(LogEntry, LeavesNoFileOpen) {
+    const int before = OpenDescriptors();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < 5; ++i) WriteLogEntry("  entry\n");
+    FakeDeviceSetDefault(kFakeParseMode, FakeFail(87));
+    CommStateParams state = {9600, 0, 8, 1, kSentinel};
+    EXPECT_EQ(0, SetCommState32(&state));
+    FakeDeviceSetDefault(kFakeWrite, FakeFail(6));
+    CommIoParams io = {0, 0, 4, 0, kSentinel};
+    EXPECT_EQ(-1, WriteComm32(&io));
+    FakeDeviceSetDefault(kFakeLineStatus, FakeFail(6));
+    CommErrorParams err = {9, 0, 0, 0};
+    EXPECT_EQ(0, GetCommError32(&err));
+    const std::string log = ReadLogFile();
+    EXPECT_EQ(8, std::count(log.begin(), log.end(), '\n'));
+    EXPECT_EQ(before, OpenDescriptors());
 }
 
 TEST_F(LogEntry, KeepsWhatTheFileHeldBefore) {

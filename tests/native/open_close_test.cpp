@@ -8,11 +8,44 @@
 
 namespace {
 
+// The context as the library starts from it, copied before any test resets
+// it: it is constant-initialised, so this copy, made while the program
+// starts, sees its static initial value.
+const PortContext kContextAtLoad = g_portContext;
+
 class OpenClose : public PortTest {};
 
 int32_t Open(int32_t portNumber) {
     OpenCommParams p = {portNumber, kSentinel, kSentinel, kSentinel};
     return OpenComm32(&p);
+}
+
+// No port (handle -1, port number -1), zeroed buffers, nothing counted; and
+// the reset the tests start from puts back exactly that.
+TEST_F(OpenClose, LibraryStartsWithNoPort) {
+    EXPECT_EQ(-1, kContextAtLoad.handle);
+    EXPECT_EQ(-1, kContextAtLoad.portNumber);
+    EXPECT_EQ(0, kContextAtLoad.writeFailures);
+    EXPECT_EQ(0u, kContextAtLoad.writeBufferUsed);
+    EXPECT_EQ(0u, kContextAtLoad.readBufferUsed);
+    PortContext zeroBuffers;
+    memset(&zeroBuffers, 0, sizeof zeroBuffers);
+    EXPECT_EQ(0, memcmp(zeroBuffers.readBuffer, kContextAtLoad.readBuffer, sizeof zeroBuffers.readBuffer));
+    EXPECT_EQ(0, memcmp(zeroBuffers.writeBuffer, kContextAtLoad.writeBuffer, sizeof zeroBuffers.writeBuffer));
+    EXPECT_EQ(0, memcmp(zeroBuffers.messageBuffer, kContextAtLoad.messageBuffer, sizeof zeroBuffers.messageBuffer));
+    EXPECT_EQ(0, memcmp(&kContextAtLoad, &g_portContext, sizeof kContextAtLoad));
+
+    // As a caller meets it: the first open closes nothing, and settings
+    // before any open name no port.
+    g_portContext = kContextAtLoad;
+    CommStateParams s = {9600, 0, 8, 1, kSentinel};
+    SetCommState32(&s);
+    EXPECT_STREQ("COM-1: baud=9600 parity=n data=8 stop=1", g_fakeDevice.parsedMode);
+    ASSERT_EQ(kFakeReadSettings, g_fakeDevice.calls[1].op);
+    EXPECT_EQ(-1, g_fakeDevice.calls[1].handle);
+    g_portContext = kContextAtLoad;
+    EXPECT_EQ(100, Open(3));
+    EXPECT_EQ(0, FakeDeviceCalls(kFakeClose));
 }
 
 TEST_F(OpenClose, FirstOpenWritesOnlyTheHandleSlotAndAttemptsNoClose) {
@@ -30,25 +63,49 @@ TEST_F(OpenClose, FirstOpenWritesOnlyTheHandleSlotAndAttemptsNoClose) {
     EXPECT_EQ(0, g_dialogRecorder.count);
 }
 
+// Port numbers are formatted as they stand into the device namespace; the
+// device then takes or refuses the name, and the context keeps the number,
+// which the settings' mode string names the port by, opened or not.
 TEST_F(OpenClose, PortNumbersAreFormattedAsTheyStandInTheDeviceNamespace) {
     const struct {
         int32_t portNumber;
         const char *name;
+        const char *mode;
     } cases[] = {
-        {1, "\\\\.\\COM1"},
-        {9, "\\\\.\\COM9"},
-        {10, "\\\\.\\COM10"},
-        {0, "\\\\.\\COM0"},
-        {-1, "\\\\.\\COM-1"},
-        {INT_MAX, "\\\\.\\COM2147483647"},
-        {INT_MIN, "\\\\.\\COM-2147483648"},
+        {1, "\\\\.\\COM1", "COM1: baud=9600 parity=n data=8 stop=1"},
+        {9, "\\\\.\\COM9", "COM9: baud=9600 parity=n data=8 stop=1"},
+        {10, "\\\\.\\COM10", "COM10: baud=9600 parity=n data=8 stop=1"},
+        {256, "\\\\.\\COM256", "COM256: baud=9600 parity=n data=8 stop=1"},
+        {0, "\\\\.\\COM0", "COM0: baud=9600 parity=n data=8 stop=1"},
+        {-1, "\\\\.\\COM-1", "COM-1: baud=9600 parity=n data=8 stop=1"},
+        {INT_MAX, "\\\\.\\COM2147483647", "COM2147483647: baud=9600 parity=n data=8 stop=1"},
+        {INT_MIN, "\\\\.\\COM-2147483648", "COM-2147483648: baud=9600 parity=n data=8 stop=1"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.portNumber);
-        ResetLibraryState();
-        Open(c.portNumber);
-        EXPECT_STREQ(c.name, g_fakeDevice.openedName);
-        EXPECT_EQ(c.portNumber, g_portContext.portNumber);
+        for (const bool opens : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (opens ? " opened" : " refused"));
+            ResetLibraryState();
+            remove("Sevrinport.txt");
+            if (!opens) FakeDevicePush(kFakeOpen, FakeOpenRefused(2));
+            const int32_t handle = opens ? 100 : -1;
+
+            OpenCommParams p = {c.portNumber, kSentinel, kSentinel, kSentinel};
+            EXPECT_EQ(handle, OpenComm32(&p));
+            EXPECT_STREQ(c.name, g_fakeDevice.openedName);
+            EXPECT_EQ(c.portNumber, p.portNumber);
+            EXPECT_EQ(kSentinel, p.reserved1);
+            EXPECT_EQ(kSentinel, p.reserved2);
+            EXPECT_EQ(handle, p.handle);
+            EXPECT_EQ(handle, g_portContext.handle);
+            EXPECT_EQ(c.portNumber, g_portContext.portNumber);
+            EXPECT_EQ(0, FakeDeviceCalls(kFakeClose));
+            EXPECT_EQ(0, g_dialogRecorder.count);
+
+            CommStateParams s = {9600, 0, 8, 1, kSentinel};
+            SetCommState32(&s);
+            EXPECT_STREQ(c.mode, g_fakeDevice.parsedMode);
+            EXPECT_FALSE(LogFileExists());
+        }
     }
 }
 
@@ -60,7 +117,9 @@ TEST_F(OpenClose, RefusedOpenLeavesNoPortAndTheAskedNumber) {
         for (bool portWasOpen : {false, true}) {
             SCOPED_TRACE(testing::Message() << "code " << code << (portWasOpen ? ", port 1 open" : ", no port"));
             ResetLibraryState();
-            if (portWasOpen) ASSERT_EQ(100, Open(1));
+            if (portWasOpen) {
+                ASSERT_EQ(100, Open(1));
+            }
             FakeDevicePush(kFakeOpen, FakeOpenRefused(code));
 
             OpenCommParams p = {4, kSentinel, kSentinel, kSentinel};
@@ -179,19 +238,6 @@ TEST_F(OpenClose, ClosingAForeignHandleForgetsTheContextsPort) {
 
     EXPECT_EQ(101, Open(2));
     EXPECT_EQ(1, FakeDeviceCalls(kFakeClose));
-}
-
-TEST_F(OpenClose, NullRecordsTouchNothing) {
-    ASSERT_EQ(100, Open(1));
-    const int callsBefore = g_fakeDevice.callCount;
-
-    EXPECT_EQ(-1, OpenComm32(nullptr));
-    EXPECT_EQ(0, CloseComm32(nullptr));
-
-    EXPECT_EQ(callsBefore, g_fakeDevice.callCount);
-    EXPECT_EQ(100, g_portContext.handle);
-    EXPECT_EQ(1, g_portContext.portNumber);
-    EXPECT_EQ(0, g_dialogRecorder.count);
 }
 
 } // namespace

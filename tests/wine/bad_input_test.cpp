@@ -3,6 +3,9 @@
 // addresses. Each gives its clear result and nothing else happens.
 #include "support/sevrinport_fixture.h"
 
+#include "oracles/log_entries.h"
+#include "oracles/parity.h"
+
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
@@ -36,33 +39,6 @@ bool CouldReachARealDevice(int32_t port, std::string *why) {
         }
     }
     return false;
-}
-
-std::string WriteEntry(DWORD code) {
-    char text[64];
-    snprintf(text, sizeof text, "  WriteFile error = 0x%lx:%lu\r\n", code, code);
-    return text;
-}
-
-int32_t ExpectedParityCode(uint32_t value) {
-    switch (value) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4: return static_cast<int32_t>(value);
-    case 'N':
-    case 'n': return NOPARITY;
-    case 'O':
-    case 'o': return ODDPARITY;
-    case 'E':
-    case 'e': return EVENPARITY;
-    case 'M':
-    case 'm': return MARKPARITY;
-    case 'S':
-    case 's': return SPACEPARITY;
-    default: return NOPARITY;
-    }
 }
 
 } // namespace
@@ -148,7 +124,7 @@ TEST_F(BadInputTest, WriteCountsAtTheEnds) {
             snprintf(title, sizeof title, "Write %d bytes", c.count);
             EXPECT_EQ(dialogs_.seen().back().title, title);
             EXPECT_EQ(dialogs_.seen().back().body, "Write Error");
-            expectedLog += WriteEntry(ERROR_INVALID_PARAMETER);
+            expectedLog += oracle::WriteEntry(ERROR_INVALID_PARAMETER);
             EXPECT_FALSE(WaitForInputQueue(farEnd.get(), 1, 50)) << "bytes went out";
         } else {
             EXPECT_EQ(Spy().writes, writesBefore + 1);
@@ -229,14 +205,13 @@ TEST_F(BadInputTest, ParityValuesAcrossTheRange) {
     const uint32_t beyond[] = {0x10045, 0x80000000u, 0x80000002u, 0xFFFFFF45u, 0xFFFFFFFEu, 0xFFFFFFFFu, 0x7FFFFFFFu};
     values.insert(values.end(), beyond, beyond + sizeof beyond / sizeof beyond[0]);
 
-    const char letters[] = "noems";
     for (size_t i = 0; i < values.size(); ++i) {
         const uint32_t value = values[i];
-        const int32_t code = ExpectedParityCode(value);
+        const int32_t code = oracle::ParityCode(value);
         CommStateParams state = {9600, static_cast<int32_t>(value), 8, 1, kSentinel};
         dll().SetCommState32(&state);
         char mode[64];
-        snprintf(mode, sizeof mode, "COM1: baud=9600 parity=%c data=8 stop=1", letters[code]);
+        snprintf(mode, sizeof mode, "COM1: baud=9600 parity=%c data=8 stop=1", oracle::ParityLetter(code));
         ASSERT_EQ(state.parity, code) << "value " << value;
         ASSERT_EQ(state.status, 0) << "value " << value;
         ASSERT_EQ(Spy().parseMode, mode) << "value " << value;

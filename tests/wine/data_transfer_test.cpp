@@ -2,6 +2,8 @@
 // null-modem cable: the library holds the near end, the test the far end.
 #include "support/sevrinport_fixture.h"
 
+#include "oracles/log_entries.h"
+
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
@@ -254,9 +256,7 @@ TEST_F(WriteFailureTest, OnlyTheFirstThreeFailuresAreShownAndLogged) {
         EXPECT_EQ(dialogs_.seen().back().body, "Write Error");
         // The entry follows the dialog.
         EXPECT_EQ(logAtDialog.back(), expectedLog);
-        char entry[64];
-        snprintf(entry, sizeof entry, "  WriteFile error = 0x%lx:%lu\r\n", code, code);
-        expectedLog += entry;
+        expectedLog += oracle::WriteEntry(code);
         EXPECT_EQ(LogContent(), expectedLog);
     }
 

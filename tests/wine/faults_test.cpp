@@ -5,6 +5,8 @@
 
 #include <stdio.h>
 
+#include "oracles/log_entries.h"
+#include "oracles/log_file.h"
 #include "support/cable_control.h"
 
 namespace {
@@ -13,24 +15,6 @@ namespace {
 // than it is a hang.
 const DWORD kFaultReadTimeoutMs = 200;
 const DWORD kHangLimitMs = 3000;
-
-std::string WriteEntry(DWORD code) {
-    char text[64];
-    snprintf(text, sizeof text, "  WriteFile error = 0x%lx:%lu\r\n", code, code);
-    return text;
-}
-
-std::string SettingsEntry(DWORD code) {
-    char text[64];
-    snprintf(text, sizeof text, "  SetCommState32 Bad! error = 0x%lx:%lu\r\n", code, code);
-    return text;
-}
-
-std::string LineQueryEntry(DWORD code, int32_t id, int32_t handle) {
-    char text[96];
-    snprintf(text, sizeof text, "  GetCommError error = 0x%lx:%lu; ID=%d:%d\r\n", code, code, id, handle);
-    return text;
-}
 
 std::string DirectoryOf(const std::string &parent, const char *name) { return parent + "\\" + name; }
 
@@ -107,7 +91,7 @@ TEST_F(CableFaultTest, FarEndVanishingMidStreamFailsCleanlyAndALaterOpenWorks) {
             ASSERT_EQ(dialogs_.seen().size(), static_cast<size_t>(attempt));
             EXPECT_EQ(dialogs_.seen().back().title, "Write 13 bytes");
             EXPECT_EQ(dialogs_.seen().back().body, "Write Error");
-            expectedLog += WriteEntry(code);
+            expectedLog += oracle::WriteEntry(code);
         } else {
             EXPECT_EQ(io.error, kSentinel);
             EXPECT_EQ(dialogs_.seen().size(), 3u);
@@ -276,30 +260,26 @@ TEST_F(LogFaultTest, EntriesFollowTheCurrentDirectoryFromCallToCall) {
 
     CommStateParams state = {9600, 0, 8, 1, kSentinel};
     EXPECT_EQ(dll().SetCommState32(&state), 0);
-    const std::string settingsEntry = SettingsEntry(Spy().parseLastError);
+    const std::string settingsEntry = oracle::SettingsEntry(Spy().parseLastError);
 
     ASSERT_TRUE(SetCurrentDirectoryA(second.c_str()));
     dll().WriteBuff32("x");
     CommIoParams io = {0, kSentinel, 1, kSentinel, kSentinel};
     EXPECT_EQ(dll().WriteComm32(&io), -1);
-    const std::string writeEntry = WriteEntry(Spy().writeLastError);
+    const std::string writeEntry = oracle::WriteEntry(Spy().writeLastError);
 
     ASSERT_TRUE(SetCurrentDirectoryA(third.c_str()));
     CommErrorParams line = {31, kSentinel, kSentinel, kSentinel};
     EXPECT_EQ(dll().GetCommError32(&line), 0);
-    const std::string lineEntry = LineQueryEntry(Spy().lineQueryLastError, 31, -1);
+    const std::string lineEntry = oracle::LineQueryEntry(Spy().lineQueryLastError, 31, -1);
 
     // Back again: appended to the file that is already there.
     ASSERT_TRUE(SetCurrentDirectoryA(home.c_str()));
     EXPECT_EQ(dll().SetCommState32(&state), 0);
 
-    std::string content;
-    EXPECT_TRUE(ReadWholeFile(DirectoryOf(home, kLogFileName), &content));
-    EXPECT_EQ(content, settingsEntry + settingsEntry);
-    EXPECT_TRUE(ReadWholeFile(DirectoryOf(second, kLogFileName), &content));
-    EXPECT_EQ(content, writeEntry);
-    EXPECT_TRUE(ReadWholeFile(DirectoryOf(third, kLogFileName), &content));
-    EXPECT_EQ(content, lineEntry);
+    EXPECT_EQ(oracle::ReadLogFile(DirectoryOf(home, kLogFileName)), settingsEntry + settingsEntry);
+    EXPECT_EQ(oracle::ReadLogFile(DirectoryOf(second, kLogFileName)), writeEntry);
+    EXPECT_EQ(oracle::ReadLogFile(DirectoryOf(third, kLogFileName)), lineEntry);
 
     DeleteFileA(DirectoryOf(second, kLogFileName).c_str());
     DeleteFileA(DirectoryOf(third, kLogFileName).c_str());

@@ -9,19 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-
 void ResetLibraryState() {
     ResetPortContext();
     FakeDeviceReset();
     DialogRecorderReset();
-}
-
-std::string ReadLogFile() {
-    std::ifstream in(kLogFileName, std::ios::binary);
-    if (!in) return std::string();
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool LogFileExists() {
@@ -49,7 +40,9 @@ void PortTest::SetUp() {
 
 void PortTest::TearDown() {
     // A test may have left the process in a directory it removed.
-    if (!previousDir_.empty()) EXPECT_EQ(0, chdir(previousDir_.c_str()));
+    if (!previousDir_.empty()) {
+        EXPECT_EQ(0, chdir(previousDir_.c_str()));
+    }
     if (!scratchDir_.empty()) nftw(scratchDir_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
     ResetLibraryState();
 }

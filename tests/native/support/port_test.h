@@ -15,6 +15,7 @@
 #include "device/serial_device_fake.h"
 #include "diag/error_dialog_fake.h"
 #include "frame/port_context.h"
+#include "oracles/log_file.h"
 #include "sevrinport.h"
 
 // Library, device double and dialog recorder back as at load; the current
@@ -22,7 +23,7 @@
 void ResetLibraryState();
 
 // Contents of "Sevrinport.txt" in the current directory, "" when missing.
-std::string ReadLogFile();
+using oracle::ReadLogFile;
 bool LogFileExists();
 
 // An open that the device refuses: handle -1 and the given last error.

@@ -1,5 +1,7 @@
 #include "support/sevrinport_fixture.h"
 
+#include "oracles/log_file.h"
+
 #include <algorithm>
 
 void SevrinportTest::SetUp() {
@@ -42,8 +44,4 @@ int32_t SevrinportTest::CloseThroughLibrary(int32_t handle) {
     return result;
 }
 
-std::string SevrinportTest::LogContent() const {
-    std::string content;
-    ReadWholeFile(kLogFileName, &content);
-    return content;
-}
+std::string SevrinportTest::LogContent() const { return oracle::ReadLogFile(kLogFileName); }

@@ -1,0 +1,47 @@
+// The library's log lines, formatted here from their documented texts and
+// not from the library's code. Each *Entry is the entry as the file holds
+// it, its line feed written as carriage return and line feed.
+#ifndef SEVRINPORT_TESTS_ORACLES_LOG_ENTRIES_H
+#define SEVRINPORT_TESTS_ORACLES_LOG_ENTRIES_H
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include <string>
+
+namespace oracle {
+
+// An entry's text as the file holds it: every line feed as CR LF.
+inline std::string AsFileText(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// A code as the entries show it: hexadecimal, then as a signed number.
+inline std::string CodePair(uint32_t code) {
+    char text[32];
+    snprintf(text, sizeof text, "0x%x:%d", static_cast<unsigned>(code), static_cast<int>(static_cast<int32_t>(code)));
+    return text;
+}
+
+inline std::string WriteEntry(uint32_t code) { return "  WriteFile error = " + CodePair(code) + "\r\n"; }
+
+inline std::string SettingsEntry(uint32_t code) { return "  SetCommState32 Bad! error = " + CodePair(code) + "\r\n"; }
+
+// The failed line query's text, as its dialog's title shows it.
+inline std::string LineQueryText(uint32_t code, int32_t id, int32_t handle) {
+    return "  GetCommError error = " + CodePair(code) + "; ID=" + std::to_string(id) + ":" + std::to_string(handle) +
+           "\n";
+}
+
+inline std::string LineQueryEntry(uint32_t code, int32_t id, int32_t handle) {
+    return AsFileText(LineQueryText(code, id, handle));
+}
+
+} // namespace oracle
+
+#endif
