@@ -5,6 +5,7 @@
 #include "platform_text.h"
 #include "port_setup.h"
 #include "rows.h"
+#include "settings_check.h"
 
 #include <windows.h>
 
@@ -83,6 +84,7 @@ private:
     const CheckOptions &options_;
     int32_t handle_ = -1;
     HANDLE farEnd_ = INVALID_HANDLE_VALUE;
+    std::string notTaken_; // what the driver kept otherwise than asked
 };
 
 bool PortCheck::OpenPort(RowLog &rows, StepResult *failure) {
@@ -154,6 +156,7 @@ bool PortCheck::PreparePort(RowLog &rows, StepResult *failure) {
     }
     rows.Note("checker: PurgeComm on handle " + Handle32(handle_) + ": stale input dropped");
     rows.Note("checker: the driver now holds " + DescribeLine(port));
+    notTaken_ = SettingsNotTaken(port, options_);
     return true;
 }
 
@@ -522,11 +525,17 @@ int PortCheck::Run() {
         printf("%s FAILED: %d of %d exchange%s with errors, %lld of %lld bytes as sent at %s; first at %s: %s\n",
                mode.c_str(), failedExchanges, exchanges, exchanges == 1 ? "" : "s", verified, expected, line.c_str(),
                firstError.step.c_str(), firstError.why.c_str());
+        if (!notTaken_.empty()) printf("  and %s\n", notTaken_.c_str());
         return 1;
     }
     if (closeFailure.outcome != Outcome::Clean) {
         printf("%s FAILED at CloseComm32: %s\n", mode.c_str(), closeFailure.why.c_str());
         return 1;
+    }
+    if (!notTaken_.empty()) {
+        printf("%s NOT AS ASKED: every byte came back as sent, but not at %s: %s\n", mode.c_str(), line.c_str(),
+               notTaken_.c_str());
+        return kExitSettingsNotTaken;
     }
     const long long each = static_cast<long long>(options_.count) * exchanges;
     const std::string times = exchanges > 1 ? " in " + std::to_string(exchanges) + " exchanges" : "";

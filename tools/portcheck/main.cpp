@@ -4,6 +4,8 @@
 #include "dll_binding.h"
 #include "exchange.h"
 #include "options.h"
+#include "port_list.h"
+#include "port_state.h"
 
 #include <stdio.h>
 
@@ -19,6 +21,8 @@ int main(int argc, char **argv) {
         return 2;
     case ParseOutcome::Run: break;
     }
+    if (options.mode == CheckMode::List) return ListPorts(options);
+    if (options.mode == CheckMode::Show) return ShowPortState(options.port);
 
     SevrinportCalls calls;
     if (!BindSevrinport(options.dllPath, &calls, &problem)) {

@@ -121,20 +121,26 @@ ParseOutcome ParseCheckOptions(int argc, char **argv, CheckOptions *options, std
     }
 
     if (positionals == 0) {
-        *problem = "no mode given: loopback N or pair N M";
+        *problem = "no mode given: loopback N, pair N M, list or show N";
         return ParseOutcome::Invalid;
     }
     const std::string &mode = positional[0];
-    const int wanted = mode == "loopback" ? 2 : mode == "pair" ? 3 : 0;
+    const int wanted = mode == "loopback" || mode == "show" ? 2 : mode == "pair" ? 3 : mode == "list" ? 1 : 0;
     if (wanted == 0) {
-        *problem = "unknown mode '" + mode + "': use loopback N or pair N M";
+        *problem = "unknown mode '" + mode + "': use loopback N, pair N M, list or show N";
         return ParseOutcome::Invalid;
     }
     if (positionals != wanted) {
-        *problem = wanted == 2 ? "loopback takes one port number" : "pair takes two port numbers";
+        static const char *const kTakes[] = {" takes no port number", " takes one port number",
+                                             " takes two port numbers"};
+        *problem = mode + kTakes[wanted - 1];
         return ParseOutcome::Invalid;
     }
-    options->mode = wanted == 2 ? CheckMode::Loopback : CheckMode::Pair;
+    options->mode = mode == "loopback" ? CheckMode::Loopback
+                    : mode == "pair"   ? CheckMode::Pair
+                    : mode == "list"   ? CheckMode::List
+                                       : CheckMode::Show;
+    if (options->mode == CheckMode::List) return ParseOutcome::Run;
     if (!ParseWhole(positional[1], 1, 255, &options->port)) {
         *problem = "port '" + positional[1] + "' is not a number from 1 to 255";
         return ParseOutcome::Invalid;
