@@ -15,7 +15,7 @@ void Field(const char *name, const std::string &value) { printf("  %-28s %s\n", 
 void Field(const char *name, unsigned long value, const char *unit = "") { Field(name, std::to_string(value) + unit); }
 
 std::string Flag(unsigned value, const char *meaning) {
-    return std::to_string(value) + (value ? " yes, " : " no, ") + meaning;
+    return std::to_string(value) + (value ? " on: " : " off; when on, ") + meaning;
 }
 
 // A section whose call failed says why and the next one goes on.
