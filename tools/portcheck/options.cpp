@@ -161,11 +161,22 @@ ParseOutcome ParseCheckOptions(int argc, char **argv, CheckOptions *options, std
 void PrintUsage(FILE *to, bool withExamples) {
     fputs("usage: portcheck loopback N [options]   port N has a loopback plug\n"
           "       portcheck pair N M [options]     a null-modem cable joins ports N and M\n"
+          "       portcheck list [--dll PATH]      the machine's COM ports and the network ones\n"
+          "       portcheck show N                 what the driver of port N holds, read only\n"
           "\n"
           "Drives Sevrinport.dll on port N (COMN) through a whole exchange: open, set\n"
           "the line, write a test pattern, read it back, query line errors, close.\n"
           "In pair mode the checker opens port M itself as the far end and sends the\n"
           "pattern back the other way.\n"
+          "\n"
+          "list names every COM port of the machine by number: the device it leads\n"
+          "to, its name in the registry's SERIALCOMM map, what the Ports device class\n"
+          "knows (friendly name, hardware id, a USB adapter's ids and serial number)\n"
+          "and whether it opens now (opened and closed at once, nothing written or\n"
+          "set); then the ports that Sevrinport.ini [Ports], beside the library,\n"
+          "sends to network servers, each asked through OpenComm32 and CloseComm32.\n"
+          "show reads port N's settings record, time-outs, properties, modem lines\n"
+          "and queues; what the driver cannot give, it says, and goes on.\n"
           "\n"
           "options:\n"
           "  --baud N       bits per second (default 9600)\n"
@@ -181,8 +192,11 @@ void PrintUsage(FILE *to, bool withExamples) {
           "  --dll PATH     the library to load (default Sevrinport.dll beside the checker)\n"
           "  --help         this text\n"
           "\n"
-          "exit status: 0 check passed, 1 check failed, 2 invalid arguments,\n"
-          "             3 the library could not be loaded\n",
+          "exit status: 0 check passed (list, show: done), 1 check failed (show: the\n"
+          "             port would not open), 2 invalid arguments, 3 the library could\n"
+          "             not be loaded,\n"
+          "             4 the exchanges passed, but the driver holds other settings than\n"
+          "             asked while SetCommState32 reported success\n",
           to);
     if (withExamples) {
         fputs("\n"

@@ -8,6 +8,8 @@
 #include "port_probe.h"
 #include "ports_class.h"
 
+#include <windows.h>
+
 #include <stdio.h>
 
 #include <set>
@@ -62,12 +64,15 @@ int ListPorts(const CheckOptions &options) {
     const std::string settingsFile = SettingsFileOf(calls);
     const std::vector<NetworkPort> network = ReadNetworkPorts(settingsFile);
     if (network.empty()) {
-        printf("\nno ports mapped to network servers: %s has no [Ports] entries\n", OrDash(settingsFile).c_str());
+        const bool exists =
+            !settingsFile.empty() && GetFileAttributesA(settingsFile.c_str()) != INVALID_FILE_ATTRIBUTES;
+        printf("\nno ports mapped to network servers: %s %s\n", exists ? "no [Ports] entries in" : "there is no",
+               OrDash(settingsFile).c_str());
         return 0;
     }
-    printf("\n%zu port%s mapped to network servers by [Ports] in %s; each asked through OpenComm32 and "
+    printf("\nports mapped to network servers by [Ports] in %s; each asked through OpenComm32 and "
            "CloseComm32:\n\n",
-           network.size(), network.size() == 1 ? "" : "s", settingsFile.c_str());
+           settingsFile.c_str());
     printf("  %-7s %-34s %s\n", "port", "server", "answers");
     if (!StartDialogWatcher(!options.leaveDialogs))
         fprintf(stderr, "portcheck: cannot watch for dialogs; any dialog will wait for you\n");
