@@ -232,7 +232,42 @@ free_tcp_port() {
     python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
+# Devices of the Ports class as the machine's drivers would register them,
+# each row: instance id | PortName | friendly name | first hardware id.
+PORTS_CLASS_DEVICES=(
+    'USB\VID_0403&PID_6001\A600TEST|COM10|USB Serial Port (COM10)|USB\VID_0403&PID_6001&REV_0600'
+    'FTDIBUS\VID_0403+PID_6015+DN0ABCDEA\0000|COM11|USB Serial Port (COM11)|FTDIBUS\COMPORT&VID_0403&PID_6015'
+    'USB\VID_2341&PID_0043&MI_00\6&1F2E3D4C&0&0000|COM2|Arduino Uno (COM2)|USB\VID_2341&PID_0043&MI_00'
+    'ACPI\PNP0501\0|COM3|Communications Port (COM3)|ACPI\PNP0501'
+    'ACPI\PNP0400\0|LPT1|Printer Port (LPT1)|ACPI\PNP0400'
+    'ROOT\PORTS\0000|COM99|Virtual port (COM99)|ROOT\VIRTUALPORT'
+)
+# ports_class_registry add|remove: the devices above in the prefix's registry.
+ports_class_registry() {
+    python3 - "$1" "${PORTS_CLASS_DEVICES[@]}" >"$WORK/ports-class.reg" <<'PY'
+import sys
+def hex_sz(text, multi):
+    data = text.encode("ascii") + (b"\0\0" if multi else b"\0")
+    return ",".join("%02x" % b for b in data)
+print("REGEDIT4\n")
+for row in sys.argv[2:]:
+    instance, port, friendly, hardware = row.split("|")
+    key = "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Enum\\" + instance
+    if sys.argv[1] == "remove":
+        print("[-%s]\n" % key)
+        continue
+    print("[%s]" % key)
+    print('"ClassGUID"="{4d36e978-e325-11ce-bfc1-08002be10318}"')
+    print('"FriendlyName"=hex(1):%s' % hex_sz(friendly, False))
+    print('"HardwareID"=hex(7):%s\n' % hex_sz(hardware, True))
+    print('[%s\\Device Parameters]' % key)
+    print('"PortName"="%s"\n' % port)
+PY
+    "$WINE_ENV_WINE" regedit /S "$WORK/ports-class.reg" >/dev/null 2>&1
+}
+
 check_list() {
+    ports_class_registry add
     # A copy of the checker and the library with a settings file beside
     # them, run from elsewhere: the file is found beside the library.
     mkdir -p app bare
@@ -288,6 +323,21 @@ check_list() {
     expect_line list out "^  COM$REFUSED_PORT +rfc2217://127.0.0.1:9 +does not answer: OpenComm32 returned -1"
     expect_line list out "^  Printer +socket://127.0.0.1:9 +not asked: 'Printer' is no COMn name$"
     [ -e Sevrinport.txt ] || [ -e app/Sevrinport.txt ] && fail "list: wrote a log file"
+
+    # What the Ports class knows, under the row of its port.
+    local known
+    for known in \
+        'COM10|"USB Serial Port (COM10)", hardware id USB\VID_0403&PID_6001&REV_0600; USB vendor 0403 product 6001, serial number A600TEST' \
+        'COM11|"USB Serial Port (COM11)", hardware id FTDIBUS\COMPORT&VID_0403&PID_6015; USB vendor 0403 product 6015, serial number DN0ABCDEA' \
+        'COM2|"Arduino Uno (COM2)", hardware id USB\VID_2341&PID_0043&MI_00; USB vendor 2341 product 0043, serial number none' \
+        'COM3|"Communications Port (COM3)", hardware id ACPI\PNP0501'; do
+        grep -A1 -E "^  ${known%%|*} " list.out | tail -n1 | grep -qxF "          Ports class: ${known#*|}" &&
+            pass "list: ${known%%|*} as the Ports class knows it" || fail "list: ${known%%|*}: not '${known#*|}'"
+    done
+    # A number only the class knows is listed too; it does not open here.
+    expect_line list out '^  COM99 +- +- +cannot open: error 2 \(0x2\)'
+    grep -q 'LPT1' list.out && fail "list: listed a parallel port"
+    ports_class_registry remove
 
     run_checker 60 bare list --dll 'bare\Sevrinport.dll'
     expect_exit bare 0
