@@ -192,18 +192,32 @@ void PrintUsage(FILE *to, bool withExamples) {
           "  --dll PATH     the library to load (default Sevrinport.dll beside the checker)\n"
           "  --help         this text\n"
           "\n"
-          "exit status: 0 check passed (list, show: done), 1 check failed (show: the\n"
-          "             port would not open), 2 invalid arguments, 3 the library could\n"
-          "             not be loaded,\n"
+          "exit status: 0 check passed; list and show: done\n"
+          "             1 check failed; show: the port would not open\n"
+          "             2 invalid arguments\n"
+          "             3 the library could not be loaded\n"
           "             4 the exchanges passed, but the driver holds other settings than\n"
-          "             asked while SetCommState32 reported success\n",
+          "               asked while SetCommState32 reported success\n",
           to);
     if (withExamples) {
         fputs("\n"
               "examples:\n"
               "  portcheck loopback 1\n"
               "  portcheck loopback 3 --baud 19200 --parity e --data 7 --repeat 100\n"
-              "  portcheck pair 1 2 --count 1024 --timeout 3000\n",
+              "  portcheck pair 1 2 --count 1024 --timeout 3000\n"
+              "  portcheck list         (under Wine, as the checker's tests see it)\n"
+              "      port    device                 SERIALCOMM             opens now\n"
+              "      COM1    \\Device\\Serial0        \\Device\\Serial0        free\n"
+              "      COM5    \\Device\\Serial4        \\Device\\Serial4        in use: error 5 (0x5): Access denied.\n"
+              "      COM10   \\Device\\Serial9        \\Device\\Serial9        free\n"
+              "              Ports class: \"USB Serial Port (COM10)\", hardware id USB\\VID_0403&PID_6001&REV_0600;\n"
+              "              USB vendor 0403 product 6001, serial number A600TEST\n"
+              "  portcheck show 1       (under Wine: ./dev demo show 1)\n"
+              "      settings record (GetCommState):\n"
+              "        BaudRate                     38400 baud\n"
+              "        fOutxCtsFlow                 0 off; when on, output waits for CTS\n"
+              "      modem lines (GetCommModemStatus):\n"
+              "        the driver cannot say: error 50 (0x32): Request not supported.\n",
               to);
     }
 }
