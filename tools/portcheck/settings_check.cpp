@@ -2,9 +2,9 @@
 
 namespace {
 
-const char *ParityWord(int code) {
+std::string ParityWord(int code) {
     static const char *const kWords[] = {"none", "odd", "even", "mark", "space"};
-    return code >= 0 && code < 5 ? kWords[code] : "unknown";
+    return code >= 0 && code < 5 ? kWords[code] : "code " + std::to_string(code) + " (none the platform defines)";
 }
 
 int ParityCode(char letter) {
@@ -14,13 +14,14 @@ int ParityCode(char letter) {
     return 0;
 }
 
-const char *StopWord(int code) {
-    static const char *const kWords[] = {"1", "1.5", "2"};
-    return code >= 0 && code < 3 ? kWords[code] : "unknown";
+std::string StopBitsText(int code) {
+    static const char *const kWords[] = {"1 stop bit", "1.5 stop bits", "2 stop bits"};
+    return code >= 0 && code < 3 ? kWords[code] : "stop bits code " + std::to_string(code);
 }
 
-void AddDifference(std::string *held, std::string *wanted, const std::string &heldText, const std::string &wantedText) {
-    if (!held->empty()) {
+void AddDifference(std::string *held, std::string *wanted, const std::string &heldText, const std::string &wantedText,
+                   int *count) {
+    if ((*count)++ > 0) {
         *held += ", ";
         *wanted += ", ";
     }
@@ -35,18 +36,20 @@ std::string SettingsNotTaken(HANDLE port, const CheckOptions &asked) {
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(port, &dcb)) return "";
     std::string held, wanted;
+    int differences = 0;
     if (dcb.BaudRate != static_cast<DWORD>(asked.baud))
-        AddDifference(&held, &wanted, std::to_string(dcb.BaudRate) + " baud", std::to_string(asked.baud) + " baud");
+        AddDifference(&held, &wanted, std::to_string(dcb.BaudRate) + " baud", std::to_string(asked.baud) + " baud",
+                      &differences);
     if (dcb.ByteSize != asked.dataBits)
         AddDifference(&held, &wanted, std::to_string(dcb.ByteSize) + " data bits",
-                      std::to_string(asked.dataBits) + " data bits");
+                      std::to_string(asked.dataBits) + " data bits", &differences);
     if (dcb.Parity != ParityCode(asked.parity))
-        AddDifference(&held, &wanted, std::string("parity ") + ParityWord(dcb.Parity),
-                      std::string("parity ") + ParityWord(ParityCode(asked.parity)));
+        AddDifference(&held, &wanted, "parity " + ParityWord(dcb.Parity),
+                      "parity " + ParityWord(ParityCode(asked.parity)), &differences);
     const int stopCode = asked.stopBits == 2 ? TWOSTOPBITS : ONESTOPBIT;
     if (dcb.StopBits != stopCode)
-        AddDifference(&held, &wanted, std::string(StopWord(dcb.StopBits)) + " stop bits",
-                      std::string(StopWord(stopCode)) + " stop bits");
+        AddDifference(&held, &wanted, StopBitsText(dcb.StopBits), StopBitsText(stopCode), &differences);
     if (held.empty()) return "";
-    return "SetCommState32 reported success, yet the driver holds " + held + " where " + wanted + " were asked for";
+    return "SetCommState32 reported success, yet the driver holds " + held + " where " + wanted +
+           (differences == 1 ? " was" : " were") + " asked for";
 }

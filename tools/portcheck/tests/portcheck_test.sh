@@ -135,9 +135,13 @@ check_pair() {
     expect_line cable-a out '^pair OK: 64 of 64 bytes COM1->COM2 and 64 of 64 bytes COM2->COM1 at 9600 8N1$'
     expect_line cable-a out 'far end COM2 ReadFile -> 64 of 64 bytes, all as sent'
     # Two-digit numbers, and a pattern shorter than one 3-byte read.
-    run_checker 60 cable-b pair 11 10 --count 2 --parity o
+    run_checker 60 cable-b pair 11 10 --count 2
     expect_exit cable-b 0
-    expect_line cable-b out '^pair OK: 2 of 2 bytes COM11->COM10 and 2 of 2 bytes COM10->COM11 at 9600 8O1$'
+    expect_line cable-b out '^pair OK: 2 of 2 bytes COM11->COM10 and 2 of 2 bytes COM10->COM11 at 9600 8N1$'
+    # A pseudo-terminal keeps no parity, whatever both ends are asked for.
+    run_checker 60 cable-b-odd pair 11 10 --count 2 --parity o
+    expect_exit cable-b-odd 4
+    expect_line cable-b-odd out '^pair NOT AS ASKED: every byte came back as sent, but not at 9600 8O1: SetCommState32 reported success, yet the driver holds parity .* where parity odd was asked for$'
     # Nothing at the far end of COM3's plug answers as a cable would.
     run_checker 60 no-far-end pair 3 4
     [ "$status" != 0 ] && pass "no-far-end: exit $status" || fail "no-far-end: passed a pair with no cable"
