@@ -346,6 +346,11 @@ check_list() {
     run_checker 60 bare list --dll 'bare\Sevrinport.dll'
     expect_exit bare 0
     expect_line bare out '^no ports mapped to network servers: there is no .*\\bare\\Sevrinport.ini$'
+    # Without the library the machine's ports are still listed.
+    run_checker 60 no-library list --dll 'nowhere\Sevrinport.dll'
+    expect_exit no-library 3
+    expect_line no-library out '^  COM1 +\\Device\\Serial0 '
+    expect_line no-library out '^network ports: not known, cannot load nowhere\\Sevrinport.dll: error 126 '
 }
 
 check_show() {
