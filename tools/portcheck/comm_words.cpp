@@ -72,28 +72,26 @@ std::string CharName(int c) {
     return text;
 }
 
+namespace {
+
+// The rates of COMMPROP's baud masks, each its own bit; BAUD_USER last.
+const Bit kRates[] = {
+    {BAUD_075, "75"},      {BAUD_110, "110"},       {BAUD_134_5, "134.5"}, {BAUD_150, "150"},
+    {BAUD_300, "300"},     {BAUD_600, "600"},       {BAUD_1200, "1200"},   {BAUD_1800, "1800"},
+    {BAUD_2400, "2400"},   {BAUD_4800, "4800"},     {BAUD_7200, "7200"},   {BAUD_9600, "9600"},
+    {BAUD_14400, "14400"}, {BAUD_19200, "19200"},   {BAUD_38400, "38400"}, {BAUD_56K, "56000"},
+    {BAUD_57600, "57600"}, {BAUD_115200, "115200"}, {BAUD_128K, "128000"}, {BAUD_USER, "any other rate"}};
+
+} // namespace
+
 std::string MaxBaudName(uint32_t code) {
     if (code == BAUD_USER) return "BAUD_USER (any rate the driver takes)";
-    static const Bit kRates[] = {
-        {BAUD_075, "75"},      {BAUD_110, "110"},       {BAUD_134_5, "134.5"}, {BAUD_150, "150"},
-        {BAUD_300, "300"},     {BAUD_600, "600"},       {BAUD_1200, "1200"},   {BAUD_1800, "1800"},
-        {BAUD_2400, "2400"},   {BAUD_4800, "4800"},     {BAUD_7200, "7200"},   {BAUD_9600, "9600"},
-        {BAUD_14400, "14400"}, {BAUD_19200, "19200"},   {BAUD_38400, "38400"}, {BAUD_56K, "56000"},
-        {BAUD_57600, "57600"}, {BAUD_115200, "115200"}, {BAUD_128K, "128000"}};
     for (const Bit &rate : kRates)
         if (rate.bit == code) return std::string(rate.word) + " baud";
     return BitWords(code, kRates);
 }
 
-std::string SettableBaudWords(uint32_t mask) {
-    static const Bit kRates[] = {
-        {BAUD_075, "75"},      {BAUD_110, "110"},       {BAUD_134_5, "134.5"}, {BAUD_150, "150"},
-        {BAUD_300, "300"},     {BAUD_600, "600"},       {BAUD_1200, "1200"},   {BAUD_1800, "1800"},
-        {BAUD_2400, "2400"},   {BAUD_4800, "4800"},     {BAUD_7200, "7200"},   {BAUD_9600, "9600"},
-        {BAUD_14400, "14400"}, {BAUD_19200, "19200"},   {BAUD_38400, "38400"}, {BAUD_56K, "56000"},
-        {BAUD_57600, "57600"}, {BAUD_115200, "115200"}, {BAUD_128K, "128000"}, {BAUD_USER, "any other rate"}};
-    return BitWords(mask, kRates);
-}
+std::string SettableBaudWords(uint32_t mask) { return BitWords(mask, kRates); }
 
 std::string SettableParamsWords(uint32_t mask) {
     static const Bit kParams[] = {{SP_PARITY, "parity"},
