@@ -285,11 +285,26 @@ wine_env_up() {
     wine_env_loopback
     wine_env_control
     wine_env_wait_links "$WINE_PORTS/cable-a.1" "$WINE_PORTS/cable-a.2" "$WINE_PORTS/cable-b.1" \
-        "$WINE_PORTS/cable-b.2" "$WINE_PORTS/loopback"
+        "$WINE_PORTS/cable-b.2" "$WINE_PORTS/loopback" || return 1
+    wine_env_hide_machine_ports
 }
 
 # wine_env_run PROGRAM ARGS...: runs a Windows program on the session's
 # display, by the loader of the prefix's architecture.
 wine_env_run() {
     "$WINE_ENV_WINE" "$@"
+}
+
+# wine_env_hide_machine_ports: Wine gives the machine's own serial devices
+# (/dev/ttyS*, ttyUSB*, ttyACM*) the numbers left free when its session
+# starts. Their links are dropped once it has made them, so that a program
+# here that opens every port (portcheck list) opens none of the machine's.
+wine_env_hide_machine_ports() {
+    "$WINE_ENV_WINE" cmd /c exit >/dev/null 2>&1 </dev/null
+    wine_env_wait_links "$WINEPREFIX/dosdevices/com1" || return 1
+    local link target
+    for link in "$WINEPREFIX"/dosdevices/com*; do
+        target=$(readlink "$link") || continue
+        [[ $target == "$WINE_PORTS"/* ]] || rm -f "$link"
+    done
 }

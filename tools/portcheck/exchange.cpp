@@ -83,6 +83,7 @@ int RunPortCheck(const SevrinportCalls &calls, const CheckOptions &options, Dial
 
     CheckFigures figures;
     if (ready) {
+        figures.notTaken = steps.settingsNotTaken();
         const int perExchange = options.count * (pair ? 2 : 1);
         int silentInARow = 0;
         const Stopwatch clock;

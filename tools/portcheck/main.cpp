@@ -3,6 +3,8 @@
 #include "exchange.h"
 #include "options.h"
 #include "platform_text.h"
+#include "port_list.h"
+#include "port_state.h"
 #include "winsupport/dialog_watcher.h"
 #include "winsupport/sevrinport_binding.h"
 
@@ -20,13 +22,12 @@ int main(int argc, char **argv) {
         return 2;
     case ParseOutcome::Run: break;
     }
+    if (options.mode == CheckMode::List) return ListPorts(options);
+    if (options.mode == CheckMode::Show) return ShowPortState(options.port);
 
     SevrinportLibrary library;
     if (!library.Load(options.dllPath)) {
-        problem = library.load_error() != 0
-                      ? "cannot load " + options.dllPath + ": " + ErrorCodeText(library.load_error())
-                      : library.error();
-        fprintf(stderr, "portcheck: %s\n", problem.c_str());
+        fprintf(stderr, "portcheck: %s\n", LoadFailureText(library, options.dllPath).c_str());
         return 3;
     }
     DialogWatcher dialogs;

@@ -123,20 +123,26 @@ ParseOutcome ParseCheckOptions(int argc, char **argv, CheckOptions *options, std
     }
 
     if (positionals == 0) {
-        *problem = "no mode given: loopback N or pair N M";
+        *problem = "no mode given: loopback N, pair N M, list or show N";
         return ParseOutcome::Invalid;
     }
     const std::string &mode = positional[0];
-    const int wanted = mode == "loopback" ? 2 : mode == "pair" ? 3 : 0;
+    const int wanted = mode == "loopback" || mode == "show" ? 2 : mode == "pair" ? 3 : mode == "list" ? 1 : 0;
     if (wanted == 0) {
-        *problem = "unknown mode '" + mode + "': use loopback N or pair N M";
+        *problem = "unknown mode '" + mode + "': use loopback N, pair N M, list or show N";
         return ParseOutcome::Invalid;
     }
     if (positionals != wanted) {
-        *problem = wanted == 2 ? "loopback takes one port number" : "pair takes two port numbers";
+        static const char *const kTakes[] = {" takes no port number", " takes one port number",
+                                             " takes two port numbers"};
+        *problem = mode + kTakes[wanted - 1];
         return ParseOutcome::Invalid;
     }
-    options->mode = wanted == 2 ? CheckMode::Loopback : CheckMode::Pair;
+    options->mode = mode == "loopback" ? CheckMode::Loopback
+                    : mode == "pair"   ? CheckMode::Pair
+                    : mode == "list"   ? CheckMode::List
+                                       : CheckMode::Show;
+    if (options->mode == CheckMode::List) return ParseOutcome::Run;
     if (!ParseWhole(positional[1], 1, 255, &options->port)) {
         *problem = "port '" + positional[1] + "' is not a number from 1 to 255";
         return ParseOutcome::Invalid;
@@ -157,11 +163,22 @@ ParseOutcome ParseCheckOptions(int argc, char **argv, CheckOptions *options, std
 void PrintUsage(FILE *to, bool withExamples) {
     fputs("usage: portcheck loopback N [options]   port N has a loopback plug\n"
           "       portcheck pair N M [options]     a null-modem cable joins ports N and M\n"
+          "       portcheck list [--dll PATH]      the machine's COM ports and the network ones\n"
+          "       portcheck show N                 what the driver of port N holds, read only\n"
           "\n"
           "Drives Sevrinport.dll on port N (COMN) through a whole exchange: open, set\n"
           "the line, write a test pattern, read it back, query line errors, close.\n"
           "In pair mode the checker opens port M itself as the far end and sends the\n"
           "pattern back the other way.\n"
+          "\n"
+          "list names every COM port of the machine by number: the device it leads\n"
+          "to, its name in the registry's SERIALCOMM map, what the Ports device class\n"
+          "knows (friendly name, hardware id, a USB adapter's ids and serial number)\n"
+          "and whether it opens now (opened and closed at once, nothing written or\n"
+          "set); then the ports that Sevrinport.ini [Ports], beside the library,\n"
+          "sends to network servers, each asked through OpenComm32 and CloseComm32.\n"
+          "show reads port N's settings record, time-outs, properties, modem lines\n"
+          "and queues; what the driver cannot give, it says, and goes on.\n"
           "\n"
           "options:\n"
           "  --baud N       bits per second (default 9600)\n"
@@ -177,15 +194,32 @@ void PrintUsage(FILE *to, bool withExamples) {
           "  --dll PATH     the library to load (default Sevrinport.dll beside the checker)\n"
           "  --help         this text\n"
           "\n"
-          "exit status: 0 check passed, 1 check failed, 2 invalid arguments,\n"
-          "             3 the library could not be loaded\n",
+          "exit status: 0 check passed; list and show: done\n"
+          "             1 check failed; show: the port would not open\n"
+          "             2 invalid arguments\n"
+          "             3 the library could not be loaded\n"
+          "             4 the exchanges passed, but the driver holds other settings than\n"
+          "               asked while SetCommState32 reported success\n",
           to);
     if (withExamples) {
         fputs("\n"
               "examples:\n"
               "  portcheck loopback 1\n"
               "  portcheck loopback 3 --baud 19200 --parity e --data 7 --repeat 100\n"
-              "  portcheck pair 1 2 --count 1024 --timeout 3000\n",
+              "  portcheck pair 1 2 --count 1024 --timeout 3000\n"
+              "  portcheck list         (under Wine, as the checker's tests see it)\n"
+              "      port    device                 SERIALCOMM             opens now\n"
+              "      COM1    \\Device\\Serial0        \\Device\\Serial0        free\n"
+              "      COM5    \\Device\\Serial4        \\Device\\Serial4        in use: error 5 (0x5): Access denied.\n"
+              "      COM10   \\Device\\Serial9        \\Device\\Serial9        free\n"
+              "              Ports class: \"USB Serial Port (COM10)\", hardware id USB\\VID_0403&PID_6001&REV_0600;\n"
+              "              USB vendor 0403 product 6001, serial number A600TEST\n"
+              "  portcheck show 1       (under Wine: ./dev demo show 1)\n"
+              "      settings record (GetCommState):\n"
+              "        BaudRate                     38400 baud\n"
+              "        fOutxCtsFlow                 0 off; when on, output waits for CTS\n"
+              "      modem lines (GetCommModemStatus):\n"
+              "        the driver cannot say: error 50 (0x32): Request not supported.\n",
               to);
     }
 }

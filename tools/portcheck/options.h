@@ -5,11 +5,11 @@
 #include <stdio.h>
 #include <string>
 
-enum class CheckMode { Loopback, Pair };
+enum class CheckMode { Loopback, Pair, List, Show };
 
 struct CheckOptions {
     CheckMode mode = CheckMode::Loopback;
-    int port = 0;    // driven through the library
+    int port = 0;    // driven through the library; show: the port shown
     int farPort = 0; // pair mode: opened by the checker itself
     int baud = 9600;
     char parity = 'n'; // n, o, e, m or s

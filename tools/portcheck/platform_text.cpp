@@ -1,5 +1,7 @@
 #include "platform_text.h"
 
+#include "winsupport/sevrinport_binding.h"
+
 #include <windows.h>
 
 #include <stdio.h>
@@ -40,4 +42,9 @@ std::string EscapedBytes(const char *bytes, size_t length) {
 std::string QuotedBytes(const char *bytes, size_t length, size_t maxShown) {
     const size_t shown = length < maxShown ? length : maxShown;
     return "\"" + EscapedBytes(bytes, shown) + "\"" + (shown < length ? "..." : "");
+}
+
+std::string LoadFailureText(const SevrinportLibrary &library, const std::string &path) {
+    return library.load_error() != 0 ? "cannot load " + path + ": " + ErrorCodeText(library.load_error())
+                                     : library.error();
 }

@@ -1,7 +1,9 @@
 #include "port_steps.h"
 
+#include "comm_words.h"
 #include "platform_text.h"
 #include "port_setup.h"
+#include "settings_check.h"
 
 #include <stdio.h>
 
@@ -15,24 +17,6 @@ std::string Handle32(int32_t handle) { return std::to_string(handle); }
 std::string LastErrorNote(DWORD code) {
     if (code == 0) return "";
     return "; thread's last error after the call: " + ErrorCodeText(code);
-}
-
-std::string LineErrorWords(int32_t mask) {
-    static const struct {
-        int32_t bit;
-        const char *name;
-    } kBits[] = {{CE_RXOVER, "input buffer overflow"},
-                 {CE_OVERRUN, "overrun"},
-                 {CE_RXPARITY, "parity"},
-                 {CE_FRAME, "framing"},
-                 {CE_BREAK, "break"}};
-    std::string words;
-    for (const auto &b : kBits) {
-        if (mask & b.bit) words += (words.empty() ? "" : ", ") + std::string(b.name);
-    }
-    char hex[16];
-    snprintf(hex, sizeof hex, "0x%lx", static_cast<unsigned long>(mask));
-    return std::string(hex) + (words.empty() ? "" : " (" + words + ")");
 }
 
 // Where two byte runs first differ, or -1.
@@ -110,6 +94,7 @@ bool PortSteps::PreparePort(RowLog &rows, StepResult *failure) {
     }
     rows.Note("checker: PurgeComm on handle " + Handle32(handle_) + ": stale input dropped");
     rows.Note("checker: the driver now holds " + DescribeLine(port));
+    notTaken_ = SettingsNotTaken(port, options_);
     return true;
 }
 
@@ -296,8 +281,9 @@ void PortSteps::QueryLine(RowLog &rows, StepResult *result) {
     if (ok == 0)
         meaning = "the query failed: " + ErrorCodeText(static_cast<uint32_t>(mask));
     else
-        meaning = (mask == 0 ? std::string("line clean") : "line errors " + LineErrorWords(mask)) + ", " +
-                  std::to_string(waiting) + " bytes waiting";
+        meaning =
+            (mask == 0 ? std::string("line clean") : "line errors " + LineErrorWords(static_cast<uint32_t>(mask))) +
+            ", " + std::to_string(waiting) + " bytes waiting";
     rows.CallRow("GetCommError32", Slots(before), Slots(query), ok, meaning);
     rows.DialogRows();
     if (ok == 0) {
@@ -309,7 +295,8 @@ void PortSteps::QueryLine(RowLog &rows, StepResult *result) {
         else
             result->Fail(Outcome::CallFailed, "GetCommError32", meaning);
     } else if (result->outcome == Outcome::Clean && mask != 0) {
-        result->Fail(Outcome::DataError, "GetCommError32", "the driver reports line errors " + LineErrorWords(mask));
+        result->Fail(Outcome::DataError, "GetCommError32",
+                     "the driver reports line errors " + LineErrorWords(static_cast<uint32_t>(mask)));
     } else if (result->outcome == Outcome::Clean && waiting != 0) {
         result->Fail(Outcome::DataError, "GetCommError32",
                      std::to_string(waiting) + " more bytes came in than were sent");

@@ -25,6 +25,9 @@ public:
     bool OpenPort(RowLog &rows, StepResult *failure);
     bool SetLine(RowLog &rows, StepResult *failure);
     bool PreparePort(RowLog &rows, StepResult *failure);
+    // After PreparePort: the settings the driver holds otherwise than
+    // asked, as a sentence, or "" when it holds them all.
+    const std::string &settingsNotTaken() const { return notTaken_; }
     // After them, whenever the port is open.
     bool portOpen() const { return handle_ > 0; }
     bool ClosePort(RowLog &rows, StepResult *failure);
@@ -42,6 +45,7 @@ private:
     DialogWatcher &dialogs_;
     HANDLE farEnd_;
     int32_t handle_ = -1;
+    std::string notTaken_;
 };
 
 #endif

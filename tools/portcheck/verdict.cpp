@@ -64,11 +64,17 @@ int PrintVerdict(const CheckOptions &options, const CheckFigures &figures, const
         printf("%s FAILED: %d of %d exchange%s with errors, %lld of %lld bytes as sent at %s; first at %s: %s\n",
                mode.c_str(), figures.failedExchanges, exchanges, Plural(exchanges), figures.verified, figures.expected,
                line.c_str(), figures.firstError.step.c_str(), figures.firstError.why.c_str());
+        if (!figures.notTaken.empty()) printf("  and %s\n", figures.notTaken.c_str());
         return 1;
     }
     if (closeFailure.outcome != Outcome::Clean) {
         printf("%s FAILED at CloseComm32: %s\n", mode.c_str(), closeFailure.why.c_str());
         return 1;
+    }
+    if (!figures.notTaken.empty()) {
+        printf("%s NOT AS ASKED: every byte came back as sent, but not at %s: %s\n", mode.c_str(), line.c_str(),
+               figures.notTaken.c_str());
+        return kExitSettingsNotTaken;
     }
     const long long each = static_cast<long long>(options.count) * exchanges;
     const std::string times = exchanges > 1 ? " in " + std::to_string(exchanges) + " exchanges" : "";

@@ -14,6 +14,7 @@ struct CheckFigures {
     long long expected = 0; // bytes that should have arrived
     double seconds = 0;     // all the exchanges took
     StepResult firstError;  // of the first exchange that went wrong
+    std::string notTaken;   // the settings the driver kept otherwise than asked
 
     // Counts one exchange that was to carry `planned` bytes.
     void Count(const StepResult &exchange, int planned);
@@ -28,9 +29,13 @@ void PrintProgress(const CheckOptions &options, const CheckFigures &figures, dou
 // After a repeated check: bytes per second beside what the line carries.
 void PrintThroughput(const CheckOptions &options, const CheckFigures &figures);
 
-// OK or FAILED, with where and why; returns the exit status (0 passed,
-// 1 failed). failure: what stopped the check, if anything did;
-// closeFailure: the close at the end.
+// The exit status of a check whose exchanges passed on settings other than
+// those asked for: on real hardware, the very fault a technician looks for.
+const int kExitSettingsNotTaken = 4;
+
+// OK, NOT AS ASKED or FAILED, with where and why; returns the exit status
+// (0 passed, kExitSettingsNotTaken, 1 failed). failure: what stopped the
+// check, if anything did; closeFailure: the close at the end.
 int PrintVerdict(const CheckOptions &options, const CheckFigures &figures, const StepResult &failure,
                  const StepResult &closeFailure);
 

@@ -1,0 +1,57 @@
+#include "network_ports.h"
+
+#include "com_names.h"
+#include "platform_text.h"
+
+#include <windows.h>
+
+#include <string.h>
+
+std::string SettingsFileOf(HMODULE library) {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(library, path, sizeof path);
+    if (length == 0 || length >= sizeof path) return "";
+    std::string file(path, length);
+    const size_t slash = file.find_last_of("\\/");
+    return file.substr(0, slash == std::string::npos ? 0 : slash + 1) + "Sevrinport.ini";
+}
+
+std::vector<NetworkPort> ReadNetworkPorts(const std::string &settingsFile) {
+    std::vector<NetworkPort> ports;
+    if (settingsFile.empty() || GetFileAttributesA(settingsFile.c_str()) == INVALID_FILE_ATTRIBUTES) return ports;
+    char section[32 * 1024];
+    const DWORD length = GetPrivateProfileSectionA("Ports", section, sizeof section, settingsFile.c_str());
+    for (DWORD at = 0; at < length && section[at] != '\0'; at += static_cast<DWORD>(strlen(&section[at])) + 1) {
+        const std::string entry = &section[at];
+        const size_t equals = entry.find('=');
+        if (equals == std::string::npos) continue;
+        NetworkPort port;
+        port.key = entry.substr(0, equals);
+        port.url = entry.substr(equals + 1);
+        port.number = ComNumberOf(port.key);
+        ports.push_back(port);
+    }
+    return ports;
+}
+
+std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &dialogs, int number) {
+    OpenCommParams open = {};
+    open.portNumber = number;
+    SetLastError(0);
+    const int32_t handle = calls.OpenComm32(&open);
+    const DWORD openError = GetLastError();
+    std::string answer;
+    if (handle > 0) {
+        CloseCommParams close = {handle};
+        const int32_t closed = calls.CloseComm32(&close);
+        answer = "answers: OpenComm32 returned handle " + std::to_string(handle) +
+                 (closed != 0 ? ", CloseComm32 closed it" : ", but CloseComm32 failed");
+    } else {
+        answer = "does not answer: OpenComm32 returned " + std::to_string(handle) +
+                 (openError != 0 ? " (the thread's last error says " + ErrorCodeText(openError) + ")" : "");
+    }
+    for (const SeenDialog &dialog : dialogs.Take())
+        answer += "; dialog: " + EscapedBytes(dialog.body.data(), dialog.body.size()) + " | " +
+                  EscapedBytes(dialog.title.data(), dialog.title.size());
+    return answer;
+}

@@ -1,0 +1,32 @@
+// The ports that Sevrinport.ini, beside the library, sends to network
+// servers: section [Ports], keys COMn, values "rfc2217://host:port" or
+// "socket://host:port". Whether one answers is asked of the library itself.
+#ifndef PORTCHECK_NETWORK_PORTS_H
+#define PORTCHECK_NETWORK_PORTS_H
+
+#include "winsupport/dialog_watcher.h"
+#include "winsupport/sevrinport_binding.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct NetworkPort {
+    std::string key; // as written in the file
+    int number = 0;  // 0 when the key is no COMn name
+    std::string url;
+};
+
+// The settings file in the folder of the loaded library, or "" when the
+// library's path cannot be found.
+std::string SettingsFileOf(HMODULE library);
+
+// The [Ports] entries in the order of the file; none when there is no file.
+std::vector<NetworkPort> ReadNetworkPorts(const std::string &settingsFile);
+
+// OpenComm32 on the number and, when it opened, CloseComm32 at once; what
+// the two calls said, with any dialog they raised.
+std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &dialogs, int number);
+
+#endif
