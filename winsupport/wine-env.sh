@@ -297,14 +297,16 @@ wine_env_run() {
 
 # wine_env_hide_machine_ports: Wine gives the machine's own serial devices
 # (/dev/ttyS*, ttyUSB*, ttyACM*) the numbers left free when its session
-# starts. Their links are dropped once it has made them, so that a program
-# here that opens every port (portcheck list) opens none of the machine's.
+# starts. Once it has made them, each is pointed at a path that does not
+# exist, so that a program here that opens every port (portcheck list) opens
+# none of the machine's. A link only removed would not do: Wine then falls
+# back to /dev/ttyS<N-1> for COMN, which may be a real device.
 wine_env_hide_machine_ports() {
     "$WINE_ENV_WINE" cmd /c exit >/dev/null 2>&1 </dev/null
     wine_env_wait_links "$WINEPREFIX/dosdevices/com1" || return 1
     local link target
     for link in "$WINEPREFIX"/dosdevices/com*; do
         target=$(readlink "$link") || continue
-        [[ $target == "$WINE_PORTS"/* ]] || rm -f "$link"
+        [[ $target == "$WINE_PORTS"/* ]] || ln -sfn "$WINE_PORTS/missing-${link##*/}" "$link"
     done
 }
