@@ -10,9 +10,12 @@ shift 2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=wine-env.sh
 . "$here/wine-env.sh"
+# shellcheck source=network-env.sh
+. "$here/network-env.sh"
 
 trap wine_env_down EXIT
 trap 'exit 130' INT TERM
 
 wine_env_up "$build_dir"
+network_env_up
 wine_env_run "$program" "$@"

@@ -12,7 +12,8 @@
 #   COM10 <-> COM11   null-modem cable "b" (two-digit port numbers)
 #   COM3              loopback plug: what is written comes back
 #   COM5              a path that exists but is no device: the open is refused
-#   COM4, COM6..COM9, COM12..COM16   paths that do not exist
+#   COM12             far end of the pty that pySerial's RFC 2217 server serves (network-env.sh)
+#   COM4, COM6..COM9, COM13..COM16   paths that do not exist
 # Far ends can also be reached as files: "$WINE_PORTS/cable-a.2" and so on.
 #
 # Wine 8 note: a number mapped to a path that does not exist still opens
@@ -83,6 +84,7 @@ wine_env_link_of() {
         5) echo "$WINE_PORTS/not-a-device" ;;
         10) echo "$WINE_PORTS/cable-b.1" ;;
         11) echo "$WINE_PORTS/cable-b.2" ;;
+        12) echo "$WINE_PORTS/netpty.far" ;; # far side of a network port (network-env.sh)
         *) echo "$WINE_PORTS/missing-com$1" ;;
     esac
 }

@@ -20,10 +20,9 @@ template <typename Fn> static bool Resolve(HMODULE module, const char *name, Fn 
     return *fn != NULL;
 }
 
-bool SevrinportLibrary::Load() {
+bool SevrinportLibrary::Load(const std::string &path) {
     Unload();
     error_.clear();
-    const std::string path = SevrinportPath();
     module_ = LoadLibraryA(path.c_str());
     if (module_ == NULL) {
         error_ = "LoadLibraryA(" + path + ") failed with " + std::to_string(GetLastError());

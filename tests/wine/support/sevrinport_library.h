@@ -44,9 +44,10 @@ public:
     SevrinportLibrary() : module_(NULL), calls_() {}
     ~SevrinportLibrary() { Unload(); }
 
-    // Loads the DLL and resolves the eight calls by name; false (with the
+    // Loads the DLL (the one beside the program, or a copy at path) and
+    // resolves the eight calls by name; false (with the
     // reason in error()) when the DLL or any call is missing.
-    bool Load();
+    bool Load(const std::string &path = SevrinportPath());
     // Frees it; when nothing else holds it, the next Load starts afresh
     // with a new port context.
     void Unload();

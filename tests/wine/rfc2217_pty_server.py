@@ -1,0 +1,31 @@
+#!/usr/bin/python3
+"""pySerial's own RFC 2217 server example, serving a pseudo-terminal.
+
+rfc2217_pty_server.py PTY TCPPORT
+
+A pseudo-terminal has no modem lines: asking for them (TIOCMGET) or
+setting them (TIOCMBIS, TIOCMBIC) fails with ENOTTY, and the example stops
+at the first modem-state notification. Here the lines read low and setting
+them does nothing; everything else is pySerial's code as shipped.
+"""
+import runpy
+import sys
+
+import serial
+import serial.serialposix
+
+EXAMPLE = '/usr/share/doc/python3-serial/examples/rfc2217_server.py'
+
+
+def low(self):
+    return False
+
+
+for line in ('cts', 'dsr', 'ri', 'cd'):
+    setattr(serial.serialposix.Serial, line, property(low))
+serial.serialposix.Serial._update_dtr_state = lambda self: None
+serial.serialposix.Serial._update_rts_state = lambda self: None
+
+pty, port = sys.argv[1:3]
+sys.argv = [EXAMPLE, pty, '--localport', port]
+runpy.run_path(EXAMPLE, run_name='__main__')
