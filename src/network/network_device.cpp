@@ -28,24 +28,24 @@ const uint32_t kChunkSize = 512;
 const uint8_t kAllConfirmed = 0x0f;
 
 struct Connection {
-    DeviceHandle handle; // 0 when the slot is free
     LinkSocket link;
-    PortUrl url;
-    char urlText[kMaxPortUrlLength];
-    uint32_t failure;
-    TelnetDecoder decoder;
-    TelnetNegotiation negotiation;
-    DeviceSettings settings;
+    DeviceHandle handle; // 0 when the slot is free
+    uint32_t failure;    // the error every later call reports, 0 while it works
+    uint32_t incomingHead;
+    uint32_t incomingCount;
     ComPortSettings asked;
     ComPortSettings confirmed;
+    TelnetDecoder decoder;
+    DeviceSettings settings;
+    PortUrl url;
     uint8_t confirmedMask; // bit n-1 for setting n answered
     bool mismatch;         // a setting was answered with another value
     bool settingsConfirmed;
     uint8_t lineErrors;
     uint8_t modemState;
+    TelnetNegotiation negotiation;
+    char urlText[kMaxPortUrlLength];
     uint8_t incoming[kIncomingSize];
-    uint32_t incomingHead;
-    uint32_t incomingCount;
 };
 
 Connection g_connections[kMaxNetworkPorts];
@@ -53,8 +53,8 @@ uint32_t g_openCount; // makes each handle new, so a stale one finds nothing
 
 Connection *Find(DeviceHandle handle) {
     if (!IsNetworkHandle(handle)) return NULL;
-    for (Connection &c : g_connections)
-        if (c.handle == handle) return &c;
+    for (int i = 0; i < kMaxNetworkPorts; ++i)
+        if (g_connections[i].handle == handle) return &g_connections[i];
     return NULL;
 }
 

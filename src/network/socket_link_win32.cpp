@@ -143,7 +143,7 @@ uint32_t ConnectTo(const addrinfo *address, uint32_t timeoutMs, SOCKET *connecte
 uint32_t LinkConnect(const char *host, uint16_t port, uint32_t timeoutMs, LinkSocket *link) {
     if (!LoadSockets()) return GetLastError();
     char service[8];
-    snprintf(service, sizeof service, "%u", static_cast<unsigned>(port));
+    (void)snprintf(service, sizeof service, "%u", static_cast<unsigned>(port)); // five digits at most
     addrinfo hints;
     memset(&hints, 0, sizeof hints);
     hints.ai_family = AF_UNSPEC;
