@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 
@@ -122,6 +123,24 @@ protected:
     ScopedHandle far_;
     int32_t handle_ = -1;
 };
+
+// First in this file, before any network open in the process: the sockets
+// library stays loaded once a network port has opened.
+TEST_F(NetworkPortTest, TheSocketsLibraryIsLoadedAtTheFirstNetworkOpenFromTheSystemFolder) {
+    ASSERT_EQ(NULL, GetModuleHandleA("ws2_32.dll")) << "loaded before any network open";
+    const int32_t local = Open(kUnmappedPort);
+    ASSERT_GT(local, 0);
+    EXPECT_EQ(NULL, GetModuleHandleA("ws2_32.dll")) << "a local port needs no sockets";
+
+    ASSERT_GT(Open(kRfc2217Port), 0);
+    HMODULE sockets = GetModuleHandleA("ws2_32.dll");
+    ASSERT_NE(HMODULE(NULL), sockets);
+    char loaded[MAX_PATH] = {0};
+    char system[MAX_PATH] = {0};
+    ASSERT_NE(0u, GetModuleFileNameA(sockets, loaded, MAX_PATH));
+    ASSERT_NE(0u, GetSystemDirectoryA(system, MAX_PATH));
+    EXPECT_EQ(0, _strnicmp(loaded, system, strlen(system))) << loaded << " is not under " << system;
+}
 
 TEST_F(NetworkPortTest, TheSettingsTheCallerAsksForReachThePseudoTerminal) {
     const int32_t handle = Open(kRfc2217Port);
