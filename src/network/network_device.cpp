@@ -20,8 +20,6 @@ const uint32_t kErrorNotSupported = 50;
 const uint32_t kErrorInvalidParameter = 87;
 const uint32_t kErrorBadPathname = 161;
 
-const int32_t kHandleTag = 0x4e000003;
-const int32_t kHandleShape = static_cast<int32_t>(0xff0000f3u);
 
 const uint32_t kIncomingSize = 4096;
 const uint32_t kChunkSize = 512;
@@ -216,8 +214,6 @@ uint32_t Negotiate(Connection *c) {
 
 } // namespace
 
-bool IsNetworkHandle(DeviceHandle handle) { return (handle & kHandleShape) == kHandleTag; }
-
 DeviceHandle NetworkDeviceOpen(const char *urlText) {
     PortUrl url;
     if (!ParsePortUrl(urlText, &url)) {
@@ -257,7 +253,7 @@ DeviceHandle NetworkDeviceOpen(const char *urlText) {
         }
     }
     ++g_openCount;
-    c->handle = kHandleTag | static_cast<int32_t>((g_openCount & 0xffffu) << 8) | ((slot - 1) << 2);
+    c->handle = kNetworkHandleTag | static_cast<int32_t>((g_openCount & 0xffffu) << 8) | ((slot - 1) << 2);
     DeviceSetLastError(before);
     return c->handle;
 }

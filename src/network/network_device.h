@@ -15,7 +15,10 @@ const size_t kMaxPortUrlLength = 512;
 // ports a caller closed the context away from without closing them.
 const int kMaxNetworkPorts = 4;
 
-bool IsNetworkHandle(DeviceHandle handle);
+// Inline, since every device operation asks it of its handle.
+const int32_t kNetworkHandleTag = 0x4e000003;
+const int32_t kNetworkHandleShape = static_cast<int32_t>(0xff0000f3u);
+inline bool IsNetworkHandle(DeviceHandle handle) { return (handle & kNetworkHandleShape) == kNetworkHandleTag; }
 
 // Connects to the port map's URL; for rfc2217 also negotiates the COM-PORT
 // option. kNoDevice, with the reason as the last error, when the URL does
