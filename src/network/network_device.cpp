@@ -20,7 +20,6 @@ const uint32_t kErrorNotSupported = 50;
 const uint32_t kErrorInvalidParameter = 87;
 const uint32_t kErrorBadPathname = 161;
 
-
 const uint32_t kIncomingSize = 4096;
 const uint32_t kChunkSize = 512;
 const uint8_t kAllConfirmed = 0x0f;
