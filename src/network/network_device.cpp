@@ -132,7 +132,9 @@ void Decode(Connection *c, const uint8_t *raw, uint32_t count) {
     }
 }
 
-enum Pumped { kPumpedBytes, kPumpedNothing, kPumpedFailed };
+// kPumpedFull: the data buffer is full, so nothing more is read until the
+// application reads; a reply behind the data cannot be seen before then.
+enum Pumped { kPumpedBytes, kPumpedNothing, kPumpedFull, kPumpedFailed };
 
 // One receive: waits up to waitMs for what the server sends, and reads it.
 // Only as much is taken as the data buffer has room for, since decoding
@@ -140,7 +142,7 @@ enum Pumped { kPumpedBytes, kPumpedNothing, kPumpedFailed };
 Pumped Pump(Connection *c, int32_t waitMs) {
     if (c->failure != 0) return kPumpedFailed;
     const uint32_t room = kIncomingSize - c->incomingCount;
-    if (room == 0) return kPumpedNothing;
+    if (room == 0) return kPumpedFull;
     uint8_t raw[kChunkSize];
     uint32_t n = 0;
     uint32_t error = 0;
@@ -201,7 +203,9 @@ uint32_t Negotiate(Connection *c) {
     const uint32_t start = LinkNowMs();
     while (!TelnetComPortAccepted(&c->negotiation)) {
         if (c->negotiation.comPortRefused) return kErrorNotSupported;
-        if (Pump(c, Remaining(start, c->url.connectTimeoutMs)) == kPumpedFailed) return c->failure;
+        const Pumped p = Pump(c, Remaining(start, c->url.connectTimeoutMs));
+        if (p == kPumpedFailed) return c->failure;
+        if (p == kPumpedFull) return kLinkTimedOut;
         if (Remaining(start, c->url.connectTimeoutMs) == 0 && !TelnetComPortAccepted(&c->negotiation))
             return kLinkTimedOut;
     }
@@ -295,7 +299,8 @@ int32_t NetworkDeviceApplySettings(DeviceHandle handle, const DeviceSettings *se
         const int32_t wait = Remaining(start, c->url.connectTimeoutMs);
         const Pumped p = Pump(c, wait);
         if (p == kPumpedFailed) return Fail(c->failure);
-        if (p == kPumpedNothing && wait == 0) return Fail(kLinkTimedOut);
+        // Confirmations behind a full buffer of data cannot come in time.
+        if (p == kPumpedFull || (p == kPumpedNothing && wait == 0)) return Fail(kLinkTimedOut);
     }
     if (c->mismatch) return Fail(kErrorInvalidParameter);
     c->settingsConfirmed = true;

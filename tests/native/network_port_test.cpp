@@ -11,6 +11,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include <string>
 
 namespace {
@@ -216,6 +218,27 @@ TEST_F(NetworkPort, SettingsTheServerDidNotConfirmAsAskedReturnZero) {
         EXPECT_EQ(0, g_dialogRecorder.count);
         if (!c.confirm) EXPECT_EQ(500u, g_fakeLink.waitedMs);
     }
+}
+
+// The data buffer holds 4096 bytes; confirmations queued behind more data
+// than that are out of reach until the application reads. The call fails
+// at once rather than spinning out the time-out, and the data is all kept.
+TEST_F(NetworkPort, SettingsBehindAFullDataBufferFailAtOnceAndKeepTheData) {
+    ASSERT_GT(OpenMapped(), 0);
+    const std::string flood(5000, 'd');
+    server_.Send(ScriptedServer::Data(flood));
+    const uint32_t waited = g_fakeLink.waitedMs;
+    EXPECT_EQ(0, SetState(9600, 0, 8, 1));
+    EXPECT_EQ(waited, g_fakeLink.waitedMs);
+    EXPECT_EQ(10060u, g_fakeDevice.lastError);
+    std::string received;
+    CommIoParams read = {g_portContext.handle, kSentinel, 1024, kSentinel, kSentinel};
+    while (received.size() < flood.size()) {
+        read.count = static_cast<int32_t>(std::min<size_t>(1024, flood.size() - received.size()));
+        ASSERT_EQ(read.count, ReadComm32(&read));
+        received.append(reinterpret_cast<char *>(g_portContext.readBuffer), static_cast<size_t>(read.count));
+    }
+    EXPECT_EQ(flood, received);
 }
 
 TEST_F(NetworkPort, RejectedModeStringIsLoggedAndNothingIsSent) {
