@@ -1,24 +1,18 @@
 // Ports reached over the network, behind the same device operations as the
 // machine's own ports (../device/serial_device.h): the device router hands
 // every handle that IsNetworkHandle claims to these, and every other one to
-// the local device. A network handle is above 0 and has its two low bits
-// set, which a kernel handle never has.
+// the local device.
 #ifndef SEVRINPORT_NETWORK_NETWORK_DEVICE_H
 #define SEVRINPORT_NETWORK_NETWORK_DEVICE_H
 
 #include "../device/serial_device.h"
 #include "com_port_option.h"
+#include "network_handle.h"
 #include "port_url.h"
 
-const size_t kMaxPortUrlLength = 512;
 // Network ports open at once: one for the library's port, and room for
 // ports a caller closed the context away from without closing them.
 const int kMaxNetworkPorts = 4;
-
-// Inline, since every device operation asks it of its handle.
-const int32_t kNetworkHandleTag = 0x4e000003;
-const int32_t kNetworkHandleShape = static_cast<int32_t>(0xff0000f3u);
-inline bool IsNetworkHandle(DeviceHandle handle) { return (handle & kNetworkHandleShape) == kNetworkHandleTag; }
 
 // Connects to the port map's URL; for rfc2217 also negotiates the COM-PORT
 // option. kNoDevice, with the reason as the last error, when the URL does

@@ -19,6 +19,8 @@ const uint32_t kNoReadTimeout = 0xffffffffu;
 // The longest time-out the map takes: a day.
 const uint32_t kMaxTimeoutMs = 86400000u;
 const size_t kMaxHostLength = 255;
+// The longest map entry read, its terminating zero included.
+const size_t kMaxPortUrlLength = 512;
 
 struct PortUrl {
     PortKind kind;
