@@ -23,6 +23,7 @@ const int kRefusedPort = 5;
 const int kUnmappedPort = 4;
 // The far end of a pseudo-terminal pair whose other end pySerial's RFC 2217
 // server serves (network-env.sh): what a network port sends arrives here.
+// Until network-env.sh is up, a path that does not exist.
 const int kNetworkFarPort = 12;
 
 #endif
