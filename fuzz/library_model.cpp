@@ -1,5 +1,6 @@
 #include "library_model.h"
 
+#include "network/network_handle.h"
 #include "oracles/log_entries.h"
 #include "oracles/parity.h"
 
@@ -9,6 +10,13 @@ namespace {
 
 // A negative count is refused as an invalid parameter.
 const uint32_t kErrorInvalidParameter = 87;
+const uint32_t kErrorInvalidHandle = 6;
+
+// A handle of the network ports' shape is the network device's, which has
+// no port open in this harness: it refuses it as a handle it never gave,
+// and the local device never sees it.
+bool GoesToNetwork(int32_t handle) { return IsNetworkHandle(handle); }
+FakeOutcome NoNetworkPort() { return FakeFail(kErrorInvalidHandle); }
 
 Expectation Nothing(int32_t result) {
     Expectation e;
@@ -25,8 +33,9 @@ void Expect(Expectation *e, FakeOp op, DeviceHandle handle, uint32_t count) {
 // A close of `handle` with the device's answer `close`, as CloseComm32
 // makes it and as OpenComm32 makes it first: the port is forgotten either
 // way, and a refusal is shown.
-int32_t Close(LibraryModel &m, int32_t handle, const FakeOutcome &close, Expectation *e) {
-    Expect(e, kFakeClose, handle, 0);
+int32_t Close(LibraryModel &m, int32_t handle, const FakeOutcome &device, Expectation *e) {
+    const FakeOutcome close = GoesToNetwork(handle) ? NoNetworkPort() : device;
+    if (!GoesToNetwork(handle)) Expect(e, kFakeClose, handle, 0);
     m.handle = -1;
     if (close.result != 0) return close.result;
     e->dialog = ExpectedDialog{true, "Close Error", "Close COM" + std::to_string(handle)};
@@ -149,17 +158,19 @@ Expectation ModelRead(LibraryModel &m, const TransferStep &s, CommIoParams *afte
     bool failed = true;
     if (s.record.count >= 0) {
         const uint32_t staged = StagedBytes(s.record.count);
-        Expect(&e, kFakeRead, s.record.handle, staged);
+        const bool network = GoesToNetwork(s.record.handle);
+        const FakeOutcome device = network ? NoNetworkPort() : s.device;
+        if (!network) Expect(&e, kFakeRead, s.record.handle, staged);
         // The device fills no more than it was given and has; its report
         // may say anything.
-        const uint32_t waiting = static_cast<uint32_t>(s.incoming.size());
+        const uint32_t waiting = network ? 0 : static_cast<uint32_t>(s.incoming.size());
         uint32_t delivered = staged < waiting ? staged : waiting;
-        if (s.device.count != kFakeFullCount && static_cast<uint32_t>(s.device.count) < delivered)
-            delivered = static_cast<uint32_t>(s.device.count);
+        if (device.count != kFakeFullCount && static_cast<uint32_t>(device.count) < delivered)
+            delivered = static_cast<uint32_t>(device.count);
         memcpy(m.readBuffer, s.incoming.data(), delivered);
-        after->transferred = Reported(s.device, delivered);
-        code = s.device.lastError;
-        failed = !Succeeded(s.device);
+        after->transferred = Reported(device, delivered);
+        code = device.lastError;
+        failed = !Succeeded(device);
         if (!failed) e.result = after->transferred;
     }
     if (failed) {

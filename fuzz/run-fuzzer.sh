@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# run-fuzzer.sh FUZZER SECONDS WORK_DIR
+# run-fuzzer.sh FUZZER SECONDS WORK_DIR [KIND]
 #
 # Replays the seed corpus and every recorded reproducer once; then, when
 # SECONDS > 0, searches for SECONDS with one worker per core (nproc, or
@@ -7,13 +7,18 @@
 # ends with one line:
 #   fuzz: N executions in S s on W workers (R a second), F findings
 # Each finding is minimised into fuzz/regressions/, which the replay runs
-# from then on: commit it with the mend.
+# from then on: commit it with the mend. KIND names another fuzzer's
+# folders beside this script, KIND-corpus and KIND-regressions (network:
+# what a device server sends).
 set -euo pipefail
 fuzzer=$(readlink -f "$1")
 seconds=$2
 work=$(mkdir -p "$3" && readlink -f "$3")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 workers=${SEVRINPORT_FUZZ_WORKERS:-$(nproc 2>/dev/null || echo 1)}
+kind=${4:+$4-}
+corpus=$here/${kind}corpus
+regressions=$here/${kind}regressions
 
 # Each worker runs its inputs in a scratch directory of its own, since the
 # library logs into the current one: thousands of small files made and
@@ -26,7 +31,7 @@ export TMPDIR=$scratch
 cd "$scratch"
 
 shopt -s nullglob
-inputs=("$here"/corpus/* "$here"/regressions/*)
+inputs=("$corpus"/* "$regressions"/*)
 if [ ${#inputs[@]} -gt 0 ]; then
     echo "replaying ${#inputs[@]} inputs"
     "$fuzzer" -runs=1 "${inputs[@]}" 2>replay.log || { cat replay.log >&2; echo "a recorded input fails" >&2; exit 1; }
@@ -39,7 +44,7 @@ mkdir -p "$work/grown-corpus" "$scratch/findings"
 started=$(date +%s)
 status=0
 "$fuzzer" -jobs="$workers" -workers="$workers" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
-    -print_final_stats=1 -artifact_prefix="$scratch/findings/" "$work/grown-corpus" "$here/corpus" \
+    -print_final_stats=1 -artifact_prefix="$scratch/findings/" "$work/grown-corpus" "$corpus" \
     >workers.log 2>&1 || status=$?
 elapsed=$(($(date +%s) - started))
 
@@ -59,10 +64,11 @@ for artifact in "${findings[@]}"; do
     cp "$artifact" "$work/$name"
     if [ $minimised -lt 3 ]; then
         minimised=$((minimised + 1))
-        "$fuzzer" -minimize_crash=1 -max_total_time=20 -exact_artifact_path="$here/regressions/$name" \
+        mkdir -p "$regressions"
+        "$fuzzer" -minimize_crash=1 -max_total_time=20 -exact_artifact_path="$regressions/$name" \
             "$artifact" >/dev/null 2>&1 || true
-        [ -f "$here/regressions/$name" ] || cp "$artifact" "$here/regressions/$name"
-        echo "finding: fuzz/regressions/$name (replay: $fuzzer $here/regressions/$name)" >&2
+        [ -f "$regressions/$name" ] || cp "$artifact" "$regressions/$name"
+        echo "finding: fuzz/${kind}regressions/$name (replay: $fuzzer $regressions/$name)" >&2
     else
         echo "finding: $work/$name" >&2
     fi

@@ -1,5 +1,7 @@
 #include "step_decoder.h"
 
+#include "network/network_handle.h"
+
 #include <string.h>
 
 namespace {
@@ -77,6 +79,9 @@ OpenStep DecodeOpen(InputReader &in) {
     s.record.handle = in.Signed();
     s.close = DecodeOutcome(in, 0);
     s.open = DecodeOutcome(in, 0, kFakeNewHandle, -1);
+    // The local device hands out kernel handles, whose two low bits are
+    // clear: never one of the network ports' shape.
+    if (IsNetworkHandle(s.open.result)) s.open.result &= ~3;
     return s;
 }
 

@@ -21,5 +21,9 @@ const int kRefusedPort = 5;
 // A path that does not exist. Wine 8 still opens it: a handle whose reads
 // and writes fail.
 const int kUnmappedPort = 4;
+// The far end of a pseudo-terminal pair whose other end pySerial's RFC 2217
+// server serves (network-env.sh): what a network port sends arrives here.
+// Until network-env.sh is up, a path that does not exist.
+const int kNetworkFarPort = 12;
 
 #endif

@@ -1,7 +1,9 @@
 // The serial device as the port logic sees it.
 //
-// One implementation per platform is linked in: serial_device_win32.cpp in
-// the DLL, serial_device_fake.cpp in the native tests. Handles are 32-bit
+// device_router.cpp implements these for the port logic, handing each
+// handle to the machine's own port (local_device.h: serial_device_win32.cpp
+// in the DLL, serial_device_fake.cpp in the native tests) or to a network
+// port of the port map (../network/network_device.h). Handles are 32-bit
 // values; -1 means no device. Every operation leaves the thread's last
 // error behind as the platform set it, so callers can judge the outcome
 // by the result and the last error together.

@@ -1,5 +1,6 @@
 // Test double for the serial device; see serial_device_fake.h.
 #include "serial_device_fake.h"
+#include "local_device.h"
 
 #include <string.h>
 
@@ -82,7 +83,7 @@ uint32_t DeviceGetLastError() { return g_fakeDevice.lastError; }
 
 void DeviceSetLastError(uint32_t code) { g_fakeDevice.lastError = code; }
 
-DeviceHandle DeviceOpen(const char *name) {
+DeviceHandle LocalDeviceOpen(const char *name) {
     FakeOutcome o = Take(kFakeOpen, kNoDevice, 0);
     CopyName(g_fakeDevice.openedName, sizeof g_fakeDevice.openedName, name);
     LeaveError(o);
@@ -90,13 +91,13 @@ DeviceHandle DeviceOpen(const char *name) {
     return o.result;
 }
 
-int32_t DeviceClose(DeviceHandle handle) {
+int32_t LocalDeviceClose(DeviceHandle handle) {
     FakeOutcome o = Take(kFakeClose, handle, 0);
     LeaveError(o);
     return o.result;
 }
 
-void DeviceParseMode(const char *mode, DeviceSettings *settings) {
+void LocalDeviceParseMode(const char *mode, DeviceSettings *settings) {
     FakeOutcome o = Take(kFakeParseMode, kNoDevice, 0);
     CopyName(g_fakeDevice.parsedMode, sizeof g_fakeDevice.parsedMode, mode);
     if (o.lastError == 0) {
@@ -110,14 +111,14 @@ void DeviceParseMode(const char *mode, DeviceSettings *settings) {
     LeaveError(o);
 }
 
-int32_t DeviceReadSettings(DeviceHandle handle, DeviceSettings *settings) {
+int32_t LocalDeviceReadSettings(DeviceHandle handle, DeviceSettings *settings) {
     FakeOutcome o = Take(kFakeReadSettings, handle, 0);
     if (o.result) *settings = g_fakeDevice.port;
     LeaveError(o);
     return o.result;
 }
 
-int32_t DeviceApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
+int32_t LocalDeviceApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
     FakeOutcome o = Take(kFakeApplySettings, handle, 0);
     g_fakeDevice.applied = *settings;
     if (o.result) g_fakeDevice.port = *settings;
@@ -125,7 +126,7 @@ int32_t DeviceApplySettings(DeviceHandle handle, const DeviceSettings *settings)
     return o.result;
 }
 
-int32_t DeviceWrite(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written) {
+int32_t LocalDeviceWrite(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written) {
     FakeOutcome o = Take(kFakeWrite, handle, count);
     uint32_t n = o.count == kFakeFullCount ? count : static_cast<uint32_t>(o.count);
     uint32_t kept = count < kFakeMaxData ? count : kFakeMaxData;
@@ -136,7 +137,7 @@ int32_t DeviceWrite(DeviceHandle handle, const void *bytes, uint32_t count, uint
     return o.result;
 }
 
-int32_t DeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
+int32_t LocalDeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
     FakeOutcome o = Take(kFakeRead, handle, count);
     FakeDevice &d = g_fakeDevice;
     uint32_t available = d.incomingCount - d.incomingPos;
@@ -149,7 +150,7 @@ int32_t DeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *r
     return o.result;
 }
 
-int32_t DeviceQueryLineStatus(DeviceHandle handle, LineStatus *status) {
+int32_t LocalDeviceQueryLineStatus(DeviceHandle handle, LineStatus *status) {
     FakeOutcome o = Take(kFakeLineStatus, handle, 0);
     if (o.result) {
         status->errors = o.lineErrors;

@@ -1,5 +1,5 @@
 // Win32 serial device: thin wrappers over the communications functions.
-#include "serial_device.h"
+#include "local_device.h"
 
 #include <windows.h>
 
@@ -26,21 +26,21 @@ uint32_t DeviceGetLastError() { return GetLastError(); }
 
 void DeviceSetLastError(uint32_t code) { SetLastError(code); }
 
-DeviceHandle DeviceOpen(const char *name) {
+DeviceHandle LocalDeviceOpen(const char *name) {
     HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
     return static_cast<DeviceHandle>(HandleToLong(h));
 }
 
-int32_t DeviceClose(DeviceHandle handle) { return CloseHandle(ToHandle(handle)) ? 1 : 0; }
+int32_t LocalDeviceClose(DeviceHandle handle) { return CloseHandle(ToHandle(handle)) ? 1 : 0; }
 
-void DeviceParseMode(const char *mode, DeviceSettings *settings) {
+void LocalDeviceParseMode(const char *mode, DeviceSettings *settings) {
     DCB dcb;
     memcpy(&dcb, settings, sizeof dcb);
     BuildCommDCBA(mode, &dcb);
     memcpy(settings, &dcb, sizeof dcb);
 }
 
-int32_t DeviceReadSettings(DeviceHandle handle, DeviceSettings *settings) {
+int32_t LocalDeviceReadSettings(DeviceHandle handle, DeviceSettings *settings) {
     DCB dcb;
     memcpy(&dcb, settings, sizeof dcb);
     BOOL ok = GetCommState(ToHandle(handle), &dcb);
@@ -48,27 +48,27 @@ int32_t DeviceReadSettings(DeviceHandle handle, DeviceSettings *settings) {
     return ok ? 1 : 0;
 }
 
-int32_t DeviceApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
+int32_t LocalDeviceApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
     DCB dcb;
     memcpy(&dcb, settings, sizeof dcb);
     return SetCommState(ToHandle(handle), &dcb) ? 1 : 0;
 }
 
-int32_t DeviceWrite(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written) {
+int32_t LocalDeviceWrite(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written) {
     DWORD n = 0;
     BOOL ok = WriteFile(ToHandle(handle), bytes, count, &n, NULL);
     *written = n;
     return ok ? 1 : 0;
 }
 
-int32_t DeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
+int32_t LocalDeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
     DWORD n = 0;
     BOOL ok = ReadFile(ToHandle(handle), bytes, count, &n, NULL);
     *received = n;
     return ok ? 1 : 0;
 }
 
-int32_t DeviceQueryLineStatus(DeviceHandle handle, LineStatus *status) {
+int32_t LocalDeviceQueryLineStatus(DeviceHandle handle, LineStatus *status) {
     DWORD errors = 0;
     COMSTAT stat;
     memset(&stat, 0, sizeof stat);

@@ -10,9 +10,12 @@ shift 2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../../winsupport/wine-env.sh
 . "$here/../../winsupport/wine-env.sh"
+# shellcheck source=../../winsupport/network-env.sh
+. "$here/../../winsupport/network-env.sh"
 
 trap wine_env_down EXIT
 trap 'exit 130' INT TERM
 
 wine_env_up "$build_dir"
+network_env_up
 wine_env_run "$program" "$@"

@@ -57,7 +57,8 @@ StepResult Exchange(PortSteps &steps, const CheckOptions &options, int round, Ro
 
 } // namespace
 
-int RunPortCheck(const SevrinportCalls &calls, const CheckOptions &options, DialogWatcher &dialogs) {
+int RunPortCheck(const SevrinportCalls &calls, const CheckOptions &options, const MappedPort &mapped,
+                 DialogWatcher &dialogs) {
     const bool pair = options.mode == CheckMode::Pair;
     PrintPlan(options);
     PrintSlotLegend();
@@ -76,7 +77,7 @@ int RunPortCheck(const SevrinportCalls &calls, const CheckOptions &options, Dial
                   ", no flow control, same time-outs");
     }
 
-    PortSteps steps(calls, options, dialogs, farEnd.get());
+    PortSteps steps(calls, options, mapped, dialogs, farEnd.get());
     StepResult failure;
     const bool ready =
         steps.OpenPort(rows, &failure) && steps.SetLine(rows, &failure) && steps.PreparePort(rows, &failure);

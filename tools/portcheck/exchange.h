@@ -3,10 +3,13 @@
 #ifndef PORTCHECK_EXCHANGE_H
 #define PORTCHECK_EXCHANGE_H
 
+#include "mapped_port.h"
 #include "options.h"
 #include "winsupport/dialog_watcher.h"
 #include "winsupport/sevrinport_binding.h"
 
-int RunPortCheck(const SevrinportCalls &calls, const CheckOptions &options, DialogWatcher &dialogs);
+// mapped: the map's entry for the port the library opens, if any.
+int RunPortCheck(const SevrinportCalls &calls, const CheckOptions &options, const MappedPort &mapped,
+                 DialogWatcher &dialogs);
 
 #endif

@@ -33,7 +33,7 @@ int main(int argc, char **argv) {
     DialogWatcher dialogs;
     if (!dialogs.Start(!options.leaveDialogs))
         fprintf(stderr, "portcheck: cannot watch for dialogs; any dialog will wait for you\n");
-    const int status = RunPortCheck(library.calls(), options, dialogs);
+    const int status = RunPortCheck(library.calls(), options, FindMappedPort(library.module(), options.port), dialogs);
     dialogs.Stop();
     return status;
 }

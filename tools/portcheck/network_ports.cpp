@@ -1,6 +1,8 @@
 #include "network_ports.h"
 
 #include "com_names.h"
+#include "network/network_handle.h"
+#include "network/port_url.h"
 #include "platform_text.h"
 
 #include <windows.h>
@@ -34,6 +36,14 @@ std::vector<NetworkPort> ReadNetworkPorts(const std::string &settingsFile) {
     return ports;
 }
 
+std::string MappedUrlOf(const std::string &settingsFile, int number) {
+    if (settingsFile.empty() || GetFileAttributesA(settingsFile.c_str()) == INVALID_FILE_ATTRIBUTES) return "";
+    char url[kMaxPortUrlLength];
+    const std::string key = "COM" + std::to_string(number);
+    const DWORD length = GetPrivateProfileStringA("Ports", key.c_str(), "", url, sizeof url, settingsFile.c_str());
+    return std::string(url, length);
+}
+
 std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &dialogs, int number) {
     OpenCommParams open = {};
     open.portNumber = number;
@@ -44,8 +54,11 @@ std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &di
     if (handle > 0) {
         CloseCommParams close = {handle};
         const int32_t closed = calls.CloseComm32(&close);
-        answer = "answers: OpenComm32 returned handle " + std::to_string(handle) +
-                 (closed != 0 ? ", CloseComm32 closed it" : ", but CloseComm32 failed");
+        const std::string closing = closed != 0 ? ", CloseComm32 closed it" : ", but CloseComm32 failed";
+        answer = IsNetworkHandle(handle)
+                     ? "answers: OpenComm32 returned network handle " + std::to_string(handle) + closing
+                     : "opened a local port instead: OpenComm32 returned handle " + std::to_string(handle) +
+                           ", which is no network handle (this library does not read the map)" + closing;
     } else {
         answer = "does not answer: OpenComm32 returned " + std::to_string(handle) +
                  (openError != 0 ? " (the thread's last error says " + ErrorCodeText(openError) + ")" : "");

@@ -25,8 +25,14 @@ std::string SettingsFileOf(HMODULE library);
 // The [Ports] entries in the order of the file; none when there is no file.
 std::vector<NetworkPort> ReadNetworkPorts(const std::string &settingsFile);
 
+// The entry for COMn as the library reads it when it opens the number (the
+// key without case, as long as the library reads it); "" when there is none.
+std::string MappedUrlOf(const std::string &settingsFile, int number);
+
 // OpenComm32 on the number and, when it opened, CloseComm32 at once; what
-// the two calls said, with any dialog they raised.
+// the two calls said, with any dialog they raised, and whether the handle
+// was the library's network handle or, from a library that does not read
+// the map, a local port's.
 std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &dialogs, int number);
 
 #endif

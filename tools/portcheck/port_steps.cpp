@@ -1,6 +1,7 @@
 #include "port_steps.h"
 
 #include "comm_words.h"
+#include "network/network_handle.h"
 #include "platform_text.h"
 #include "port_setup.h"
 #include "settings_check.h"
@@ -28,8 +29,9 @@ int FirstDifference(const char *a, const char *b, int length) {
 
 } // namespace
 
-PortSteps::PortSteps(const SevrinportCalls &calls, const CheckOptions &options, DialogWatcher &dialogs, HANDLE farEnd)
-    : calls_(calls), options_(options), dialogs_(dialogs), farEnd_(farEnd) {}
+PortSteps::PortSteps(const SevrinportCalls &calls, const CheckOptions &options, const MappedPort &mapped,
+                     DialogWatcher &dialogs, HANDLE farEnd)
+    : calls_(calls), options_(options), mapped_(mapped), dialogs_(dialogs), farEnd_(farEnd) {}
 
 bool PortSteps::OpenPort(RowLog &rows, StepResult *failure) {
     OpenCommParams open = {};
@@ -76,6 +78,10 @@ bool PortSteps::SetLine(RowLog &rows, StepResult *failure) {
 }
 
 bool PortSteps::PreparePort(RowLog &rows, StepResult *failure) {
+    readLimit_ = ReadLimitText(mapped_, options_, handle_);
+    for (const std::string &note : MappedPortNotes(mapped_, options_, handle_)) rows.Note("checker: " + note);
+    // The library's own handle: the Win32 calls below would only fail on it.
+    if (IsNetworkHandle(handle_)) return true;
     HANDLE port = AsHandle(handle_);
     std::string done;
     DWORD error = 0;
@@ -218,8 +224,7 @@ void PortSteps::ReceiveThroughLibrary(const std::string &expected, RowLog &rows,
     }
     if (got < total) {
         result->Fail(Outcome::DataError, "ReadComm32",
-                     "only " + std::to_string(got) + " of " + std::to_string(total) + " bytes came back within " +
-                         std::to_string(options_.timeoutMs) + " ms");
+                     "only " + std::to_string(got) + " of " + std::to_string(total) + " bytes came back " + readLimit_);
         result->nothingBack = got == 0;
     }
 }

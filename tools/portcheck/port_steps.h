@@ -5,6 +5,7 @@
 #ifndef PORTCHECK_PORT_STEPS_H
 #define PORTCHECK_PORT_STEPS_H
 
+#include "mapped_port.h"
 #include "options.h"
 #include "rows.h"
 #include "step_result.h"
@@ -18,8 +19,10 @@
 
 class PortSteps {
 public:
-    // farEnd: the pair's far end, opened by the checker; unused in loopback.
-    PortSteps(const SevrinportCalls &calls, const CheckOptions &options, DialogWatcher &dialogs, HANDLE farEnd);
+    // mapped: the map's entry for the port, if any; farEnd: the pair's far
+    // end, opened by the checker; unused in loopback.
+    PortSteps(const SevrinportCalls &calls, const CheckOptions &options, const MappedPort &mapped,
+              DialogWatcher &dialogs, HANDLE farEnd);
 
     // Before the exchanges; each false with the failure filled in.
     bool OpenPort(RowLog &rows, StepResult *failure);
@@ -42,10 +45,12 @@ public:
 private:
     const SevrinportCalls &calls_;
     const CheckOptions &options_;
+    const MappedPort &mapped_;
     DialogWatcher &dialogs_;
     HANDLE farEnd_;
     int32_t handle_ = -1;
     std::string notTaken_;
+    std::string readLimit_; // how long a read waits, as the failure rows say it
 };
 
 #endif

@@ -10,7 +10,8 @@ namespace {
 
 const DWORD kAnswerBudgetMs = 5000;
 
-// $WINE_PORTS as a Windows path: the root of the Unix file system is Z:.
+} // namespace
+
 bool PortsDirectory(std::string *directory) {
     char unixPath[MAX_PATH] = {0};
     const DWORD n = GetEnvironmentVariableA("WINE_PORTS", unixPath, MAX_PATH);
@@ -21,14 +22,14 @@ bool PortsDirectory(std::string *directory) {
     return true;
 }
 
-bool Request(const char *verb, const char *cable) {
+bool ControlRequest(const char *fifoName, const char *request) {
     static unsigned serial = 0;
     std::string directory;
     if (!PortsDirectory(&directory)) return false;
 
-    char line[64];
-    const int length = snprintf(line, sizeof line, "%s %s %u\n", verb, cable, ++serial);
-    HANDLE fifo = CreateFileA((directory + "\\control").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    char line[96];
+    const int length = snprintf(line, sizeof line, "%s %u\n", request, ++serial);
+    HANDLE fifo = CreateFileA((directory + "\\" + fifoName).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               NULL, OPEN_EXISTING, 0, NULL);
     if (fifo == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
@@ -40,7 +41,7 @@ bool Request(const char *verb, const char *cable) {
     snprintf(expected, sizeof expected, "%u ok\n", serial);
     char failed[32];
     snprintf(failed, sizeof failed, "%u failed\n", serial);
-    const std::string done = directory + "\\control.done";
+    const std::string done = directory + "\\" + fifoName + ".done";
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < kAnswerBudgetMs) {
         std::string answer;
@@ -51,6 +52,12 @@ bool Request(const char *verb, const char *cable) {
         Sleep(10);
     }
     return false;
+}
+
+namespace {
+
+bool Request(const char *verb, const char *cable) {
+    return ControlRequest("control", (std::string(verb) + " " + cable).c_str());
 }
 
 } // namespace

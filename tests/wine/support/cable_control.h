@@ -19,4 +19,10 @@ bool CableControlAvailable(std::string *reason);
 bool CutCable(const char *cable);
 bool MendCable(const char *cable);
 
+// $WINE_PORTS as a Windows path: the root of the Unix file system is Z:.
+bool PortsDirectory(std::string *directory);
+// Writes "request SERIAL" into the FIFO $WINE_PORTS/fifoName and waits for
+// "SERIAL ok" in fifoName.done; false on "SERIAL failed" or no answer.
+bool ControlRequest(const char *fifoName, const char *request);
+
 #endif

@@ -3,7 +3,7 @@
 # winsupport/wine-env.sh.
 #   portcheck_test.sh CHECK BUILD_DIR
 # CHECK: arguments | loopback | pair | open_fails | far_end_gone | not_taken |
-#        list | show
+#        list | show | network
 set -uo pipefail
 check=$1
 BUILD=$(cd "$2" && pwd)
@@ -11,6 +11,8 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 CHECKER="$BUILD/bin/portcheck.exe"
 # shellcheck source=../../../winsupport/wine-env.sh
 source "$HERE/../../../winsupport/wine-env.sh"
+# shellcheck source=../../../winsupport/network-env.sh
+source "$HERE/../../../winsupport/network-env.sh"
 loop=$WINE_LOOPBACK_PORT
 
 failures=0
@@ -311,7 +313,7 @@ check_list() {
 
     # The network section: each asked through the library.
     expect_line list out '^ports mapped to network servers by \[Ports\] in .*\\app\\Sevrinport.ini; each asked through OpenComm32 and CloseComm32:$'
-    expect_line list out "^  COM1 +socket://127.0.0.1:$server_port +answers: OpenComm32 returned handle [0-9]+, CloseComm32 closed it$"
+    expect_line list out "^  COM1 +socket://127.0.0.1:$server_port +answers: OpenComm32 returned network handle [0-9]+, CloseComm32 closed it$"
     expect_line list out "^  COM$WINE_REFUSED_PORT +rfc2217://127.0.0.1:9 +does not answer: OpenComm32 returned -1"
     expect_line list out "^  Printer +socket://127.0.0.1:9 +not asked: 'Printer' is no COMn name$"
     [ -e Sevrinport.txt ] || [ -e app/Sevrinport.txt ] && fail "list: wrote a log file"
@@ -378,8 +380,61 @@ check_show() {
         pass "missing: all five sections went on" || fail "missing: not every section said why"
 }
 
+# The unchanged checker beside a copy of the library whose Sevrinport.ini
+# maps the loopback number to pySerial's RFC 2217 server, which serves one
+# end of a pseudo-terminal pair, and an unmapped number to a TCP echo.
+check_network() {
+    network_env_up || exit 1
+    mkdir -p app
+    cp "$BUILD/bin/portcheck.exe" "$BUILD/bin/Sevrinport.dll" app/
+    local url echo_url far=$WINE_NETWORK_FAR_PORT sock=$WINE_UNMAPPED_PORT
+    # pySerial's server takes the next client only once it has seen the last go.
+    url="rfc2217://127.0.0.1:$(cat "$WINE_PORTS/rfc2217.port")?connect_timeout_ms=8000&read_timeout_ms=1000"
+    echo_url="socket://127.0.0.1:$(cat "$WINE_PORTS/echo.port")?read_timeout_ms=1000"
+    printf '[Ports]\r\nCOM%s=%s\r\nCOM%s=%s\r\n' "$loop" "$url" "$sock" "$echo_url" >app/Sevrinport.ini
+    CHECKER="$WORK/app/portcheck.exe"
+
+    run_checker 60 net-list list
+    expect_exit net-list 0
+    expect_line net-list out "^  COM$loop +rfc2217://127\\.0\\.0\\.1:[0-9]+\\?connect_timeout_ms=8000&read_timeout_ms=1000 +answers: OpenComm32 returned network handle [0-9]+, CloseComm32 closed it$"
+    expect_line net-list out "^  COM$sock +socket://127\\.0\\.0\\.1:[0-9]+\\?read_timeout_ms=1000 +answers: OpenComm32 returned network handle "
+
+    # The served pty's other end as the far end of a pair.
+    run_checker 120 net-pair pair "$loop" "$far"
+    expect_exit net-pair 0
+    expect_line net-pair out "^pair OK: 64 of 64 bytes COM$loop->COM$far and 64 of 64 bytes COM$far->COM$loop at 9600 8N1\$"
+
+    # Now the far end echoes, as a loopback plug behind the server would.
+    socat "$WINE_PORTS/netpty.far,raw,echo=0" PIPE </dev/null >/dev/null 2>&1 &
+    WINE_ENV_PIDS+=($!)
+    # A pseudo-terminal takes only 8N1, and pySerial's server ends on a
+    # setting its port refuses: the baud rate is what can be seen to arrive.
+    run_checker 120 net-loop loopback "$loop" --baud 19200 --count 1024 --repeat 3
+    expect_exit net-loop 0
+    expect_line net-loop out '^loopback OK: 3072 of 3072 bytes echoed at 19200 8N1 in 3 exchanges$'
+    expect_line net-loop out "^  checker: handle [0-9]+ is the library's network handle for COM$loop = rfc2217://.*: no SetCommTimeouts, PurgeComm or GetCommState on it"
+    expect_line net-loop out "^  checker: reads end after the map's read_timeout_ms=1000 instead of --timeout$"
+    expect_line net-loop out '^  checker: the server confirmed 19200 8N1 when SetCommState32 returned nonzero'
+    grep -q 'SetCommTimeouts on handle\|PurgeComm on handle\|the driver now holds' net-loop.out &&
+        fail "net-loop: a Win32 call on the library's network handle"
+    # What the checker asked for reached the pseudo-terminal the server serves.
+    local line
+    line=$(stty -a -F "$WINE_PORTS/netpty.server" | tr '\n' ' ')
+    local want
+    for want in 'speed 19200 baud' ' cs8 ' ' -parenb ' ' -cstopb '; do
+        [[ " $line " == *"$want"* ]] && pass "net-loop: the pty holds '$want'" ||
+            fail "net-loop: the pty does not hold '$want': $line"
+    done
+    [ -e app/Sevrinport.txt ] && fail "net-loop: a clean run left a log file"
+
+    run_checker 60 net-socket loopback "$sock"
+    expect_exit net-socket 0
+    expect_line net-socket out '^loopback OK: 64 of 64 bytes echoed at 9600 8N1$'
+    expect_line net-socket out '^  checker: socket:// keeps the line settings on the server: SetCommState32 sent nothing'
+}
+
 case "$check" in
-    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show) "check_$check" ;;
+    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network) "check_$check" ;;
     *) echo "unknown check: $check"; exit 2 ;;
 esac
 [ "$failures" = 0 ] || { echo "$failures failed"; exit 1; }

@@ -1,0 +1,49 @@
+// Stand-in for the network in native tests: one connection to a scripted
+// peer. What the library sends is kept and handed to the peer's callback,
+// which answers with FakeLinkPeerSends; what the peer sent is handed out
+// by the receives, in chunks as small as the test asks. Time is a counter
+// that moves only when a receive waits out. No call allocates memory.
+#ifndef SEVRINPORT_NETWORK_SOCKET_LINK_FAKE_H
+#define SEVRINPORT_NETWORK_SOCKET_LINK_FAKE_H
+
+#include "socket_link.h"
+
+const uint32_t kFakeLinkBytes = 16384;
+const uint32_t kFakeLinkNoLimit = 0xffffffffu;
+
+struct FakeLink {
+    uint32_t connectError; // what the next connect fails with; 0 connects
+    char host[256];
+    uint16_t port;
+    uint32_t connectTimeoutMs;
+    int connects;
+    int closes;
+    bool open;
+
+    void (*peer)(const uint8_t *bytes, uint32_t count); // sees every send
+
+    uint8_t toClient[kFakeLinkBytes]; // what the peer sent, not yet received
+    uint32_t toClientCount;
+    uint32_t toClientPos;
+    uint32_t chunk; // most bytes one receive hands out; 0 no limit
+
+    uint8_t fromClient[kFakeLinkBytes]; // every byte the library sent
+    uint32_t fromClientCount;
+
+    uint32_t sendLimit; // bytes sends still take before failing with sendError
+    uint32_t sendError;
+    // Once what the peer sent is all received, receives fail with this
+    // (the peer is gone); 0: they wait, and time passes.
+    uint32_t receiveError;
+
+    uint32_t nowMs;
+    uint32_t waitedMs; // total time receives waited out
+};
+
+extern FakeLink g_fakeLink;
+
+// A peer that connects, takes everything and says nothing.
+void FakeLinkReset();
+void FakeLinkPeerSends(const void *bytes, uint32_t count);
+
+#endif

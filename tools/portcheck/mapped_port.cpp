@@ -1,0 +1,48 @@
+#include "mapped_port.h"
+
+#include "network/network_handle.h"
+#include "network_ports.h"
+
+MappedPort FindMappedPort(HMODULE library, int number) {
+    MappedPort mapped;
+    mapped.settingsFile = SettingsFileOf(library);
+    mapped.url = MappedUrlOf(mapped.settingsFile, number);
+    mapped.parses = !mapped.url.empty() && ParsePortUrl(mapped.url.c_str(), &mapped.parsed);
+    return mapped;
+}
+
+std::vector<std::string> MappedPortNotes(const MappedPort &mapped, const CheckOptions &options, int32_t handle) {
+    const std::string port = PortName(options.port);
+    std::vector<std::string> notes;
+    if (!IsNetworkHandle(handle)) {
+        if (!mapped.url.empty())
+            notes.push_back(port + " is mapped to " + mapped.url + " in " + mapped.settingsFile + ", but handle " +
+                            std::to_string(handle) + " is a local port's: this library does not read the map");
+        return notes;
+    }
+    notes.push_back("handle " + std::to_string(handle) + " is the library's network handle for " + port + " = " +
+                    (mapped.url.empty() ? "(no longer in " + mapped.settingsFile + ")" : mapped.url) +
+                    ": no SetCommTimeouts, PurgeComm or GetCommState on it, which only a kernel handle takes");
+    if (!mapped.parses)
+        notes.push_back("the map's entry does not read as a network port here: its read time-out is not known");
+    else if (mapped.parsed.readTimeoutMs == kNoReadTimeout)
+        notes.push_back("the map sets no read_timeout_ms: each read waits until every byte it asked for has come "
+                        "or the connection drops, and --timeout does not apply");
+    else
+        notes.push_back("reads end after the map's read_timeout_ms=" + std::to_string(mapped.parsed.readTimeoutMs) +
+                        " instead of --timeout");
+    if (mapped.parses && mapped.parsed.kind == kPortSocket)
+        notes.push_back("socket:// keeps the line settings on the server: SetCommState32 sent nothing, and the "
+                        "bytes cross at whatever the server is set to");
+    else
+        notes.push_back("the server confirmed " + LineSummary(options) +
+                        " when SetCommState32 returned nonzero; the line's state is the server's, not read here");
+    return notes;
+}
+
+std::string ReadLimitText(const MappedPort &mapped, const CheckOptions &options, int32_t handle) {
+    if (!IsNetworkHandle(handle)) return "within " + std::to_string(options.timeoutMs) + " ms";
+    if (!mapped.parses) return "within the map's read time-out";
+    if (mapped.parsed.readTimeoutMs == kNoReadTimeout) return "before the connection ended";
+    return "within the map's read_timeout_ms=" + std::to_string(mapped.parsed.readTimeoutMs);
+}

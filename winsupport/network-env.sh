@@ -1,0 +1,104 @@
+# Network ports for the Wine tests, beside the serial ones of wine-env.sh
+# (source both, then call network_env_up after wine_env_up):
+#   - a pseudo-terminal pair "netpty": pySerial's RFC 2217 server example
+#     serves one end ($WINE_PORTS/netpty.server), the other end is COM12
+#     (kNetworkFarPort in wine_ports.h, which wine-env.sh maps),
+#     the far side a test opens as a local port;
+#   - a plain TCP echo (socat), for socket:// ports.
+# Both listen on 127.0.0.1 ports picked free at start-up, written to
+# $WINE_PORTS/rfc2217.port and $WINE_PORTS/echo.port.
+#
+# Control, so that a test can take the server away mid-stream: a line
+# "stop SERIAL", "start SERIAL" or "stty SERIAL" into the FIFO
+# $WINE_PORTS/network-control; the answer "SERIAL ok" (or "SERIAL failed")
+# comes in network-control.done, and for stty what `stty -a -F` says of
+# the served end in network-control.stty before it.
+
+NETWORK_ENV_SERVER=
+
+network_env_log() { printf 'network-env: %s\n' "$*" >&2; }
+
+network_env_free_port() {
+    /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+network_env_wait_listening() {
+    local port=$1 i
+    for i in $(seq 1 100); do
+        /usr/bin/python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 0.2).close()' \
+            "$port" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    network_env_log "nothing listens on 127.0.0.1:$port"
+    return 1
+}
+
+network_env_start_rfc2217() {
+    local here
+    here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+    /usr/bin/python3 "$here/rfc2217_pty_server.py" "$WINE_PORTS/netpty.server" "$(cat "$WINE_PORTS/rfc2217.port")" \
+        </dev/null >>"$WINE_PORTS/rfc2217-server.log" 2>&1 &
+    NETWORK_ENV_SERVER=$!
+    echo "$NETWORK_ENV_SERVER" >"$WINE_PORTS/rfc2217.pid"
+    network_env_wait_listening "$(cat "$WINE_PORTS/rfc2217.port")"
+}
+
+network_env_stop_rfc2217() {
+    local pid
+    pid=$(cat "$WINE_PORTS/rfc2217.pid" 2>/dev/null || true)
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    rm -f "$WINE_PORTS/rfc2217.pid"
+}
+
+network_env_control_serve() {
+    local fifo="$WINE_PORTS/network-control" verb serial result
+    trap 'network_env_stop_rfc2217; exit 0' TERM INT
+    exec 3<>"$fifo"
+    while read -r verb serial <&3; do
+        result=failed
+        case "$verb" in
+            stop) network_env_stop_rfc2217 && result=ok ;;
+            start)
+                if [ -f "$WINE_PORTS/rfc2217.pid" ] && kill -0 "$(cat "$WINE_PORTS/rfc2217.pid")" 2>/dev/null; then
+                    result=ok
+                else
+                    network_env_start_rfc2217 && result=ok
+                fi
+                ;;
+            stty) stty -a -F "$WINE_PORTS/netpty.server" >"$WINE_PORTS/network-control.stty" 2>&1 && result=ok ;;
+        esac
+        printf '%s %s\n' "$serial" "$result" >"$WINE_PORTS/network-control.done.tmp"
+        mv -f "$WINE_PORTS/network-control.done.tmp" "$WINE_PORTS/network-control.done"
+    done
+}
+
+network_env_up() {
+    rm -f "$WINE_PORTS/netpty.server" "$WINE_PORTS/netpty.far" "$WINE_PORTS/network-control"* "$WINE_PORTS/rfc2217.pid"
+    socat "pty,raw,echo=0,link=$WINE_PORTS/netpty.server" "pty,raw,echo=0,link=$WINE_PORTS/netpty.far" \
+        </dev/null >/dev/null 2>&1 &
+    WINE_ENV_PIDS+=($!)
+    wine_env_wait_links "$WINE_PORTS/netpty.server" "$WINE_PORTS/netpty.far" || return 1
+
+    network_env_free_port >"$WINE_PORTS/echo.port"
+    socat "tcp-listen:$(cat "$WINE_PORTS/echo.port"),bind=127.0.0.1,reuseaddr,fork" exec:cat \
+        </dev/null >/dev/null 2>&1 &
+    WINE_ENV_PIDS+=($!)
+    network_env_wait_listening "$(cat "$WINE_PORTS/echo.port")" || return 1
+
+    network_env_free_port >"$WINE_PORTS/rfc2217.port"
+    mkfifo "$WINE_PORTS/network-control"
+    # The control loop starts and owns the server, so it can stop and
+    # restart it; it stops it when it is ended itself.
+    network_env_control_serve </dev/null >/dev/null 2>&1 &
+    WINE_ENV_PIDS+=($!)
+    printf 'start 0\n' >"$WINE_PORTS/network-control"
+    local i
+    for i in $(seq 1 200); do
+        grep -qx '0 ok' "$WINE_PORTS/network-control.done" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    network_env_log "pySerial's RFC 2217 server did not start; see $WINE_PORTS/rfc2217-server.log"
+    return 1
+}
