@@ -17,8 +17,8 @@
 #include "diag/error_dialog_fake.h"
 #include "frame/port_context.h"
 #include "oracles/log_file.h"
+#include "oracles/open_descriptors.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -55,16 +55,6 @@ int CountLines(const std::string &text, const char *prefix) {
     return count;
 }
 
-// Descriptors the process holds: an entry that leaves its file open shows
-// as one more for every entry of the input.
-int OpenDescriptors() {
-    DIR *dir = opendir("/proc/self/fd");
-    if (dir == NULL) return -1;
-    int count = 0;
-    while (readdir(dir) != NULL) ++count;
-    closedir(dir);
-    return count;
-}
 int g_descriptorsAtLoad;
 
 void OnDialog(const char *body, const char *title) {
@@ -84,7 +74,7 @@ void ResetAll() {
     ModelReset(g_model);
     g_logChecked = 0;
     g_writeDialogs = 0;
-    g_descriptorsAtLoad = OpenDescriptors();
+    g_descriptorsAtLoad = oracle::OpenDescriptors();
 }
 
 // Each step starts with an empty call list and no dialog, so the step's
@@ -334,7 +324,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     // The log only grows, so its size shows any entry written or missed.
     FUZZ_CHECK(LogFileSize() == g_model.log.size(), "log file size");
-    FUZZ_CHECK(OpenDescriptors() == g_descriptorsAtLoad, "no file left open");
+    FUZZ_CHECK(oracle::OpenDescriptors() == g_descriptorsAtLoad, "no file left open");
     FUZZ_CHECK(fchdir(g_home) == 0, "back where the fuzzer started");
     return 0;
 }

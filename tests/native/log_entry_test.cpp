@@ -1,7 +1,6 @@
 // WriteLogEntry on its own, and the callers going on when an entry is lost.
 #include "support/port_test.h"
 
-#include <dirent.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "diag/log_entry.h"
+#include "oracles/open_descriptors.h"
 
 namespace {
 
@@ -57,20 +57,10 @@ TEST_F(LogEntry, LongTextsAndRunsOfLineFeedsComeThroughWhole) {
     EXPECT_EQ(expected, ReadLogFile());
 }
 
-// Descriptors the process holds, as the kernel lists them.
-int OpenDescriptors() {
-    DIR *dir = opendir("/proc/self/fd");
-    if (dir == nullptr) return -1;
-    int count = 0;
-    while (readdir(dir) != nullptr) ++count;
-    closedir(dir);
-    return count;
-}
-
 // Each entry opens and closes the file: a caller logging for days must not
 // run out of descriptors, whichever call wrote the entry.
 TEST_F(LogEntry, LeavesNoFileOpen) {
-    const int before = OpenDescriptors();
+    const int before = oracle::OpenDescriptors();
     ASSERT_GT(before, 0);
     for (int i = 0; i < 5; ++i) WriteLogEntry("  entry\n");
     FakeDeviceSetDefault(kFakeParseMode, FakeFail(87));
@@ -84,7 +74,7 @@ TEST_F(LogEntry, LeavesNoFileOpen) {
     EXPECT_EQ(0, GetCommError32(&err));
     const std::string log = ReadLogFile();
     EXPECT_EQ(8, std::count(log.begin(), log.end(), '\n'));
-    EXPECT_EQ(before, OpenDescriptors());
+    EXPECT_EQ(before, oracle::OpenDescriptors());
 }
 
 TEST_F(LogEntry, KeepsWhatTheFileHeldBefore) {
