@@ -1,6 +1,8 @@
 #include "trace_process_fake.h"
 #include "trace_process.h"
 
+#include "../device/serial_device.h"
+
 #include <limits.h>
 #include <pthread.h>
 #include <stdio.h>
@@ -42,7 +44,12 @@ void FakeEnvironmentSet(const char *name, const char *value) {
     CopyBounded(v->value, value, sizeof v->value);
 }
 
+// Like the platform's, the clock and the thread slot leave a last error of
+// their own behind.
+const uint32_t kTraceProcessLastError = 0x7acf;
+
 uint64_t TraceClockMicroseconds() {
+    DeviceSetLastError(kTraceProcessLastError);
     const uint64_t now = g_fakeProcess.clock;
     g_fakeProcess.clock += g_fakeProcess.clockStep;
     return now;
@@ -87,9 +94,15 @@ bool TraceThreadingOpen() { return !g_fakeProcess.threadingFails; }
 
 void TraceThreadingClose() {}
 
-void *TraceThreadCall() { return t_call; }
+void *TraceThreadCall() {
+    DeviceSetLastError(kTraceProcessLastError);
+    return t_call;
+}
 
-void TraceSetThreadCall(void *call) { t_call = call; }
+void TraceSetThreadCall(void *call) {
+    DeviceSetLastError(kTraceProcessLastError);
+    t_call = call;
+}
 
 void TraceLock() { pthread_mutex_lock(&g_writerLock); }
 
