@@ -73,7 +73,7 @@ struct Report {
     int32_t result;
     bool failed;
     uint32_t error;
-    const char *remark;
+    const char *remark; // a line of its own under the call
     // The buffer calls show a string in place of the slots.
     bool showsString;
     const char *stringArrow; // "" before it, or "-> " for what was handed out
@@ -208,11 +208,11 @@ void EndCall(TraceCall *call, const Report &r, uint32_t lastError) {
         if (message[0] != '\0') TextAppend(&text, " ");
         TextAppend(&text, message);
     }
-    if (r.remark != NULL) TextAppend(&text, r.remark);
     TextAppend(&text, " (");
     TextAppendUnsigned(&text, end - call->start);
     TextAppend(&text, " us)");
     TextEndLine(&text);
+    if (r.remark != NULL) TextAppend(&text, r.remark);
     if (r.dumpLength > 0) AppendDump(&text, r.dumpLabel, r.dump, r.dumpLength);
     TextAppendBytes(&text, call->noteText.data, call->noteText.length);
     TraceEmit(text.data, text.length);
@@ -239,12 +239,15 @@ int32_t TraceOpenComm32(OpenCommParams *params, int32_t (*call)(OpenCommParams *
     const uint32_t lastError = DeviceGetLastError();
     r.failed = r.result == -1;
     r.error = JudgedError(trace, lastError);
-    char remark[64];
+    char remark[80];
     if (params != NULL && previous > 0) {
         TraceText text = TraceTextIn(remark, sizeof remark);
-        TextAppend(&text, trace.dialogs > 0 ? "; closing handle " : "; closed handle ");
+        // A failed close shows its dialog, and the open goes no further.
+        AppendLabel(&text, trace.dialogs > 0 ? "not closed" : "closed");
+        TextAppend(&text, "handle ");
         TextAppendSigned(&text, previous);
-        TextAppend(&text, trace.dialogs > 0 ? " first failed" : " first");
+        TextAppend(&text, ", the port open before");
+        TextEndLine(&text);
         r.remark = remark;
     }
     EndCall(&trace, r, lastError);

@@ -21,10 +21,12 @@ const std::map<std::string, std::string> kExpected = {
     {"OpenComm32 refused", "0.000000 tid 7 OpenComm32 {portNumber=2 handle=1515870810} -> {portNumber=2 handle=-1} = "
                            "-1 failed: 0x2:2 (message 2) (0 us)\r\n"},
     {"OpenComm32 closes the port before", "0.000000 tid 7 OpenComm32 {portNumber=2 handle=1515870810} -> "
-                                          "{portNumber=2 handle=101} = 101; closed handle 100 first (0 us)\r\n"},
+                                          "{portNumber=2 handle=101} = 101 (0 us)\r\n"
+                                          "    closed     handle 100, the port open before\r\n"},
     {"OpenComm32 cannot close the port before",
      "0.000000 tid 7 OpenComm32 {portNumber=2 handle=1515870810} -> {portNumber=2 handle=1515870810} = -1 failed: "
-     "0x6:6 (message 6); closing handle 100 first failed (0 us)\r\n"
+     "0x6:6 (message 6) (0 us)\r\n"
+     "    not closed handle 100, the port open before\r\n"
      "    dialog     \"Close Error\" title \"Close COM100\"\r\n"},
     {"OpenComm32 NULL", "0.000000 tid 7 OpenComm32 NULL = -1 (0 us)\r\n"},
     {"CloseComm32 closes", "0.000000 tid 7 CloseComm32 {handle=100} -> {handle=100} = 1 (0 us)\r\n"},
