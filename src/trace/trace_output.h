@@ -25,7 +25,8 @@ bool TraceFileAppend(const char *text, size_t length);
 // Renames `from` to `to`, replacing what `to` named.
 bool TraceFileReplace(const char *from, const char *to);
 
-// One line, without its line end, to the debugger (or a viewer of debug output).
+// One line, ending in a line feed, to the debugger (or a viewer of debug
+// output), as one message.
 void TraceDebuggerLine(const char *line);
 
 #endif

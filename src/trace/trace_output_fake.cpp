@@ -58,9 +58,7 @@ bool TraceFileReplace(const char *from, const char *to) { return rename(from, to
 void TraceDebuggerLine(const char *line) {
     DeviceSetLastError(kTraceOutputLastError);
     const size_t length = strlen(line);
-    if (g_debuggerLength + length + 2 > sizeof g_debugger) return;
-    memcpy(g_debugger + g_debuggerLength, line, length);
+    if (g_debuggerLength + length + 1 > sizeof g_debugger) return;
+    memcpy(g_debugger + g_debuggerLength, line, length + 1);
     g_debuggerLength += length;
-    g_debugger[g_debuggerLength++] = '\n';
-    g_debugger[g_debuggerLength] = '\0';
 }

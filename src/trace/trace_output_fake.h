@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-// Everything sent to the debugger, each line followed by a line feed.
+// Everything sent to the debugger, one line after the other.
 const char *FakeDebuggerOutput();
 void FakeTraceOutputReset();
 // Every append fails while set, as on a full disk.

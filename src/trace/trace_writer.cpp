@@ -47,8 +47,10 @@ static void EmitToDebugger(char *lines, size_t length) {
     char *end = lines + length;
     while (line < end) {
         char *lineEnd = static_cast<char *>(memchr(line, '\r', static_cast<size_t>(end - line)));
-        if (lineEnd == NULL) lineEnd = end;
-        *lineEnd = '\0';
+        if (lineEnd == NULL || lineEnd + 1 >= end) break;
+        // CR LF becomes the LF that ends a debug message, and its end.
+        lineEnd[0] = '\n';
+        lineEnd[1] = '\0';
         TraceDebuggerLine(line);
         line = lineEnd + 2;
     }
