@@ -37,7 +37,4 @@ bool TraceFileReplace(const char *from, const char *to) {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-void TraceDebuggerLine(const char *line) {
-    OutputDebugStringA(line);
-    OutputDebugStringA("\n");
-}
+void TraceDebuggerLine(const char *line) { OutputDebugStringA(line); }

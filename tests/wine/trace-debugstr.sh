@@ -34,6 +34,10 @@ expect 'debugstr:OutputDebugStringA "[0-9]*\.[0-9]\{6\} Sevrinport 4\.0\.0\.6 [3
 expect 'debugstr:OutputDebugStringA "[0-9.]* tid [0-9]* WriteBuff32 \\"to the debugger\\" = 0 ([0-9]* us)\\n"'
 expect 'debugstr:OutputDebugStringA "[0-9.]* tid [0-9]* OpenComm32 {portNumber=5 handle=0} -> {portNumber=5 handle=-1} = -1 failed: 0x5:5 '
 expect 'debugstr:OutputDebugStringA "[0-9.]* Sevrinport unloaded\\n"'
+if grep -q 'debugstr:OutputDebugStringA "\\n"$' "$out"; then
+    printf 'trace-debugstr: a line end sent as a message of its own\n' >&2
+    failed=1
+fi
 if [ $failed != 0 ]; then
     grep debugstr "$out" >&2 || cat "$out" >&2
     exit 1

@@ -282,7 +282,7 @@ TEST_F(TraceTest, DebuggerReceivesEveryLine) {
             l.push_back(received.substr(from, end - from));
         return l;
     }();
-    ASSERT_EQ(lines.size(), 4u) << received;
+    ASSERT_EQ(lines.size(), 4u) << testing::PrintToString(received);
     EXPECT_NE(lines[0].find(" Sevrinport 4.0.0.6 "), std::string::npos) << lines[0];
     EXPECT_EQ(lines[0].find("; past"), std::string::npos) << "no rotation for the debugger";
     EXPECT_NE(lines[1].find(" WriteBuff32 \"to the debugger\" = 0 ("), std::string::npos) << lines[1];
