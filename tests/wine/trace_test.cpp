@@ -4,6 +4,7 @@
 #include "support/sevrinport_fixture.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <vector>
@@ -15,6 +16,7 @@ const int kTraceLoopbackPort = 3; // what is written comes back
 const int kTraceRefusedPort = 5;  // every open is refused
 
 const char kTraceVariable[] = "SEVRINPORT_TRACE";
+const char kStartCallingEvent[] = "SevrinportTraceTestStartCalling";
 
 std::vector<std::string> Lines(const std::string &text) {
     std::vector<std::string> lines;
@@ -222,9 +224,78 @@ TEST(TraceChild, CallsForTheParent) {
     if (GetEnvironmentVariableA("SEVRINPORT_TRACE_CHILD", asked, sizeof asked) == 0) GTEST_SKIP();
     SevrinportLibrary library;
     ASSERT_TRUE(library.Load()) << library.error();
+    char calls[16];
+    if (GetEnvironmentVariableA("SEVRINPORT_TRACE_CHILD_CALLS", calls, sizeof calls) != 0) {
+        // Both children start calling together, when the parent says so.
+        HANDLE go = OpenEventA(SYNCHRONIZE, FALSE, kStartCallingEvent);
+        ASSERT_NE(go, nullptr);
+        EXPECT_EQ(WaitForSingleObject(go, 30000), WAIT_OBJECT_0);
+        CloseHandle(go);
+        for (int i = 0, n = atoi(calls); i < n; ++i)
+            EXPECT_EQ(library.calls().WriteBuff32(("from another process, call " + std::to_string(i)).c_str()), 0);
+        return;
+    }
     EXPECT_EQ(library.calls().WriteBuff32("to the debugger"), 0);
     OpenCommParams refused = {kTraceRefusedPort, 0, 0, 0};
     EXPECT_EQ(library.calls().OpenComm32(&refused), -1);
+}
+
+// Two processes tracing to one file at once: each line lands whole.
+TEST_F(TraceTest, LinesOfTwoProcessesNeverMix) {
+    const int kCalls = 3000;
+    ScopedHandle go(CreateEventA(NULL, TRUE, FALSE, kStartCallingEvent));
+    ASSERT_TRUE(go.valid());
+    SetEnvironmentVariableA(kTraceVariable, TracePath().c_str());
+    SetEnvironmentVariableA("SEVRINPORT_TRACE_CHILD", "1");
+    SetEnvironmentVariableA("SEVRINPORT_TRACE_CHILD_CALLS", std::to_string(kCalls).c_str());
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
+    ScopedHandle nul(CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, NULL));
+    const std::string program = ProgramPath();
+    HANDLE children[2] = {NULL, NULL};
+    for (HANDLE &child : children) {
+        std::string command = "\"" + program + "\" --gtest_filter=TraceChild.*";
+        STARTUPINFOA startup;
+        ZeroMemory(&startup, sizeof startup);
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = startup.hStdError = nul.get();
+        PROCESS_INFORMATION info;
+        if (CreateProcessA(program.c_str(), &command[0], NULL, NULL, TRUE, 0, NULL, NULL, &startup, &info)) {
+            CloseHandle(info.hThread);
+            child = info.hProcess;
+        }
+    }
+    SetEnvironmentVariableA("SEVRINPORT_TRACE_CHILD", NULL);
+    SetEnvironmentVariableA("SEVRINPORT_TRACE_CHILD_CALLS", NULL);
+    ASSERT_TRUE(children[0] != NULL && children[1] != NULL);
+    Sleep(1000); // both loaded and waiting
+    SetEvent(go.get());
+    EXPECT_EQ(WaitForMultipleObjects(2, children, TRUE, 60000), WAIT_OBJECT_0);
+    for (HANDLE child : children) {
+        DWORD code = 1;
+        GetExitCodeProcess(child, &code);
+        EXPECT_EQ(code, 0u);
+        CloseHandle(child);
+    }
+
+    int headers = 0, unloads = 0, writes = 0;
+    for (const std::string &line : Lines(Trace())) {
+        SCOPED_TRACE(line);
+        const std::string rest = line.substr(line.find(' ') + 1);
+        if (StartsWith(rest, "Sevrinport 4.0.0.6 ")) {
+            ++headers;
+        } else if (rest == "Sevrinport unloaded") {
+            ++unloads;
+        } else {
+            ASSERT_TRUE(IsCallLine(line, "WriteBuff32"));
+            EXPECT_NE(line.find(" WriteBuff32 \"from another process, call "), std::string::npos);
+            EXPECT_EQ(line.substr(line.size() - 4), " us)");
+            ++writes;
+        }
+    }
+    EXPECT_EQ(headers, 2);
+    EXPECT_EQ(unloads, 2);
+    EXPECT_EQ(writes, 2 * kCalls);
 }
 
 // What a debugger attached to the process (or a viewer of debug output)
