@@ -7,12 +7,13 @@
 
 HINSTANCE g_libraryModule = NULL;
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         g_libraryModule = module;
         TraceStart();
     } else if (reason == DLL_PROCESS_DETACH) {
-        TraceStop();
+        // Not freed but ending with its process when `reserved` is set.
+        TraceStop(reserved != NULL);
     }
     return TRUE;
 }

@@ -18,8 +18,10 @@ extern bool g_traceOn;
 // At load: reads the settings and, when asked, opens the trace and writes
 // its first line. A trace that cannot be opened stays off.
 void TraceStart();
-// At unload: the last line, and the trace closed.
-void TraceStop();
+// At unload: the last line, and the trace closed. When the whole process
+// is ending, its other threads are gone, perhaps in the middle of a line:
+// the last line then goes without the writer's lock, and nothing is freed.
+void TraceStop(bool processEnding = false);
 
 int32_t TraceOpenComm32(OpenCommParams *params, int32_t (*call)(OpenCommParams *));
 int32_t TraceCloseComm32(CloseCommParams *params, int32_t (*call)(CloseCommParams *));

@@ -120,11 +120,13 @@ void TraceStart() {
     DeviceSetLastError(savedError);
 }
 
-void TraceStop() {
+void TraceStop(bool processEnding) {
     if (!g_traceOn) return;
     const uint32_t savedError = DeviceGetLastError();
+    g_traceState.unlocked = processEnding;
     WriteLine("Sevrinport unloaded");
     g_traceOn = false;
+    if (processEnding) return;
     if (g_traceState.fileOpen) TraceFileClose();
     g_traceState.fileOpen = false;
     TraceThreadingClose();

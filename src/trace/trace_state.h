@@ -13,6 +13,7 @@ const uint64_t kTraceDefaultLimit = 64ull * 1024 * 1024;
 struct TraceState {
     bool toDebugger;
     bool fileOpen;
+    bool unlocked; // the process is ending: no other thread writes
     char path[kTracePathSize];
     char oldPath[kTracePathSize]; // where rotation keeps the previous file
     uint64_t limit;

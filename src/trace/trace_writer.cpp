@@ -57,7 +57,7 @@ static void EmitToDebugger(char *lines, size_t length) {
 }
 
 void TraceEmit(char *lines, size_t length) {
-    TraceLock();
+    if (!g_traceState.unlocked) TraceLock();
     if (g_traceState.toDebugger) {
         EmitToDebugger(lines, length);
     } else {
@@ -66,5 +66,5 @@ void TraceEmit(char *lines, size_t length) {
         if (size > 0 && size + length > g_traceState.limit) Rotate(length);
         TraceFileAppend(lines, length);
     }
-    TraceUnlock();
+    if (!g_traceState.unlocked) TraceUnlock();
 }

@@ -3,6 +3,8 @@
 // that cannot be written, the debugger, and rotation past the size limit.
 #include "support/trace_test.h"
 
+#include "trace/trace_process.h"
+
 #include <dirent.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -115,6 +117,17 @@ TEST_F(TraceOutput, LinesLostToAFullDiskAreDroppedAndTheTraceGoesOn) {
     FakeTraceDiskFull(false);
     WriteBuff32("kept");
     EXPECT_EQ("0.000000 tid 7 WriteBuff32 \"kept\" = 0 (0 us)\r\n", CallLines());
+}
+
+// When the process ends, its other threads are gone, perhaps holding the
+// writer's lock: the last line goes without it.
+TEST_F(TraceOutput, TheLastLineOfAnEndingProcessNeedsNoLock) {
+    StartTrace(tracePath());
+    TraceLock(); // as a thread that ended in the middle of a line leaves it
+    TraceStop(true);
+    TraceUnlock();
+    EXPECT_FALSE(g_traceOn);
+    EXPECT_EQ("0.000000 Sevrinport unloaded\r\n", CallLines());
 }
 
 TEST_F(TraceOutput, TheDebuggerGetsEveryLineWithoutItsLineEnd) {
