@@ -151,6 +151,40 @@ TEST_F(TraceTest, TheTraceCanBeFollowedWhileTheCallsRun) {
     }
 }
 
+// Past the limit the file moves to its old name while the library holds it
+// and a new one begins. A reader holding the file open can keep it from
+// moving (under Wine any reader; on Windows one that does not share
+// deletion): the trace then goes on in the same file and rotates at the
+// first line after the reader let go.
+TEST_F(TraceTest, RotatesPastTheLimitKeepingOneOldFile) {
+    SetEnvironmentVariableA("SEVRINPORT_TRACE_LIMIT", "2K");
+    LoadTracingTo(TracePath());
+    SetEnvironmentVariableA("SEVRINPORT_TRACE_LIMIT", NULL);
+    const std::string old = TracePath() + ".old";
+    ScopedHandle follower(CreateFileA(TracePath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                      OPEN_EXISTING, 0, NULL));
+    ASSERT_TRUE(follower.valid());
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(dll().WriteBuff32(("call " + std::to_string(i)).c_str()), 0);
+    follower.Reset();
+    for (int i = 50; i < 200; ++i) {
+        ASSERT_EQ(dll().WriteBuff32(("call " + std::to_string(i)).c_str()), 0);
+        std::string content;
+        ReadWholeFile(TracePath(), &content);
+        ASSERT_LE(content.size(), 2048u) << i;
+    }
+    library_.Unload();
+    std::string previous, current;
+    ASSERT_TRUE(ReadWholeFile(old, &previous));
+    ASSERT_TRUE(ReadWholeFile(TracePath(), &current));
+    EXPECT_LE(previous.size(), 2048u);
+    EXPECT_GT(previous.size(), 1024u);
+    for (const std::string *file : {&previous, &current})
+        EXPECT_NE(Lines(*file)[0].find(" Sevrinport 4.0.0.6 "), std::string::npos);
+    EXPECT_NE(current.find("WriteBuff32 \"call 199\""), std::string::npos);
+    EXPECT_EQ((previous + current).find("WriteBuff32 \"call 50\""), std::string::npos) << "more than two files' worth";
+    EXPECT_EQ(scratch_.Files().size(), 2u);
+}
+
 // Two threads at once: every line whole, each call's dump under its call.
 TEST_F(TraceTest, LinesOfTwoThreadsNeverMix) {
     LoadTracingTo(TracePath());
