@@ -37,9 +37,11 @@ static void Rotate(size_t length) {
     const uint64_t size = TraceFileSize();
     if (size == 0 || size + length <= g_traceState.limit) return;
     TraceFileClose();
-    TraceFileReplace(g_traceState.path, g_traceState.oldPath);
+    // A reader that keeps the file from moving holds the rotation off: the
+    // file goes on, and the next line tries again.
+    const bool moved = TraceFileReplace(g_traceState.path, g_traceState.oldPath);
     g_traceState.fileOpen = TraceFileOpen(g_traceState.path);
-    if (g_traceState.fileOpen) AppendHeader();
+    if (g_traceState.fileOpen && moved) AppendHeader();
 }
 
 static void EmitToDebugger(char *lines, size_t length) {

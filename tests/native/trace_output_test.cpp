@@ -205,6 +205,23 @@ TEST_F(TraceOutput, RotatesOncePastTheLimitKeepingOneOldFile) {
     EXPECT_EQ(std::string::npos, both.find("\"call " + std::to_string(first - 1) + "\""));
 }
 
+// A file that cannot be moved (a reader holds it) goes on past the limit,
+// its first line written once, and rotates as soon as it can.
+TEST_F(TraceOutput, AFileThatCannotMoveGoesOnAndRotatesLater) {
+    FakeEnvironmentSet("SEVRINPORT_TRACE_LIMIT", "300");
+    StartTrace(tracePath());
+    ASSERT_EQ(0, mkdir("trace.txt.old", 0700)); // no file can take its place
+    ASSERT_EQ(0, mkdir("trace.txt.old/in-the-way", 0700));
+    for (int i = 0; i < 10; ++i) WriteBuff32("held off");
+    EXPECT_GT(FileContent(tracePath()).size(), 300u);
+    EXPECT_EQ(1, CountOf(FileContent(tracePath()), " Sevrinport 4.0.0.6 "));
+    ASSERT_EQ(0, rmdir("trace.txt.old/in-the-way"));
+    ASSERT_EQ(0, rmdir("trace.txt.old"));
+    WriteBuff32("after");
+    EXPECT_EQ(10, CountOf(FileContent("trace.txt.old"), "held off"));
+    EXPECT_EQ(1, CountOf(FileContent(tracePath()), "\"after\""));
+}
+
 // Another process tracing to the same file may have rotated it first: the
 // file is looked at afresh, and not rotated a second time.
 TEST_F(TraceOutput, AFileRotatedByAnotherWriterIsNotRotatedAgain) {
