@@ -83,3 +83,11 @@ void TextEndLine(TraceText *text) {
     text->data[text->length++] = '\n';
     text->data[text->length] = '\0';
 }
+
+void TextAppendLabel(TraceText *text, const char *label) {
+    static const char kColumn[] = "           ";
+    TextAppend(text, "    ");
+    TextAppend(text, label);
+    const size_t length = strlen(label);
+    TextAppendBytes(text, kColumn, length < sizeof kColumn - 1 ? sizeof kColumn - 1 - length : 1);
+}

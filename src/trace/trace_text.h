@@ -27,6 +27,9 @@ void TextAppendErrorCode(TraceText *text, uint32_t code);
 // The bytes between double quotes, C-escaped where they are not printable
 // ASCII, or are the quote or the backslash: the exact text, on one line.
 void TextAppendQuoted(TraceText *text, const unsigned char *bytes, size_t count);
+// Starts a line under a call: indented, the label, then the text from one
+// column on ("    closed     handle 100, ...").
+void TextAppendLabel(TraceText *text, const char *label);
 // Ends a line as a Windows text file does, with carriage return and line feed.
 void TextEndLine(TraceText *text);
 

@@ -10,6 +10,7 @@
 
 #include "../device/serial_device.h"
 #include "../frame/port_context.h"
+#include "trace_network.h"
 #include "trace_process.h"
 #include "trace_state.h"
 #include "trace_text.h"
@@ -141,19 +142,11 @@ void AppendSlots(TraceText *text, const Report &r, bool after) {
     TextAppend(text, "}");
 }
 
-void AppendLabel(TraceText *text, const char *label) {
-    static const char kColumn[] = "           ";
-    TextAppend(text, "    ");
-    TextAppend(text, label);
-    const size_t length = strlen(label);
-    TextAppendBytes(text, kColumn, length < sizeof kColumn - 1 ? sizeof kColumn - 1 - length : 1);
-}
-
 // Sixteen bytes a row: offset, the bytes in hexadecimal, the printable ones.
 void AppendDump(TraceText *text, const char *label, const unsigned char *bytes, size_t count) {
     static const char kHex[] = "0123456789abcdef";
     for (size_t row = 0; row < count; row += kDumpRow) {
-        AppendLabel(text, label);
+        TextAppendLabel(text, label);
         const char offset[6] = {
             kHex[(row >> 12) & 0xf], kHex[(row >> 8) & 0xf], kHex[(row >> 4) & 0xf], kHex[row & 0xf], ' ', ' '};
         TextAppendBytes(text, offset, sizeof offset);
@@ -239,17 +232,19 @@ int32_t TraceOpenComm32(OpenCommParams *params, int32_t (*call)(OpenCommParams *
     const uint32_t lastError = DeviceGetLastError();
     r.failed = r.result == -1;
     r.error = JudgedError(trace, lastError);
-    char remark[80];
+    char remark[80 + kNetworkRemarkSize];
+    TraceText text = TraceTextIn(remark, sizeof remark);
+    // A failed close shows its dialog, and the open goes no further.
+    const bool closeFailed = params != NULL && previous > 0 && trace.dialogs > 0;
     if (params != NULL && previous > 0) {
-        TraceText text = TraceTextIn(remark, sizeof remark);
-        // A failed close shows its dialog, and the open goes no further.
-        AppendLabel(&text, trace.dialogs > 0 ? "not closed" : "closed");
+        TextAppendLabel(&text, closeFailed ? "not closed" : "closed");
         TextAppend(&text, "handle ");
         TextAppendSigned(&text, previous);
         TextAppend(&text, ", the port open before");
         TextEndLine(&text);
-        r.remark = remark;
     }
+    if (params != NULL && !closeFailed) AppendNetworkOpen(&text, params->portNumber, r.result);
+    if (text.length > 0) r.remark = remark;
     EndCall(&trace, r, lastError);
     return r.result;
 }
@@ -274,6 +269,10 @@ int32_t TraceSetCommState32(CommStateParams *params, int32_t (*call)(CommStatePa
     const uint32_t lastError = DeviceGetLastError();
     r.failed = r.result == 0;
     r.error = JudgedError(trace, lastError);
+    char remark[kNetworkRemarkSize];
+    TraceText text = TraceTextIn(remark, sizeof remark);
+    if (params != NULL) AppendNetworkSettings(&text, g_portContext.handle);
+    if (text.length > 0) r.remark = remark;
     EndCall(&trace, r, lastError);
     return r.result;
 }
@@ -363,7 +362,7 @@ static void Note(const char *label, const char *first, const char *between, cons
     char line[kNotesSize];
     TraceText own = TraceTextIn(line, sizeof line);
     TraceText *text = call != NULL ? &call->noteText : &own;
-    AppendLabel(text, label);
+    TextAppendLabel(text, label);
     TextAppendQuoted(text, reinterpret_cast<const unsigned char *>(first), strlen(first));
     if (second != NULL) {
         TextAppend(text, between);
