@@ -131,6 +131,17 @@ void BeginCall(TraceCall *call) {
 // else what the thread holds on return.
 uint32_t JudgedError(const TraceCall &call, uint32_t lastError) { return call.noted ? call.errorAtNote : lastError; }
 
+// Makes the call of an export that reports failure by one result and keeps
+// no error in its record; returns the last error it left.
+template <typename Params>
+uint32_t CallJudged(const TraceCall &trace, Report *r, int32_t (*call)(Params *), Params *params, int32_t failure) {
+    r->result = call(params);
+    const uint32_t lastError = DeviceGetLastError();
+    r->failed = r->result == failure;
+    r->error = JudgedError(trace, lastError);
+    return lastError;
+}
+
 void AppendSlots(TraceText *text, const Report &r, bool after) {
     TextAppend(text, "{");
     for (size_t i = 0; i < r.slotCount; ++i) {
@@ -228,10 +239,7 @@ int32_t TraceOpenComm32(OpenCommParams *params, int32_t (*call)(OpenCommParams *
     Report r = StartReport("OpenComm32", kOpenSlots, params);
     // The close of the port before belongs to this call and shows under it.
     const DeviceHandle previous = g_portContext.handle;
-    r.result = call(params);
-    const uint32_t lastError = DeviceGetLastError();
-    r.failed = r.result == -1;
-    r.error = JudgedError(trace, lastError);
+    const uint32_t lastError = CallJudged(trace, &r, call, params, -1);
     char remark[80 + kNetworkRemarkSize];
     TraceText text = TraceTextIn(remark, sizeof remark);
     // A failed close shows its dialog, and the open goes no further.
@@ -253,10 +261,7 @@ int32_t TraceCloseComm32(CloseCommParams *params, int32_t (*call)(CloseCommParam
     TraceCall trace;
     BeginCall(&trace);
     Report r = StartReport("CloseComm32", kCloseSlots, params);
-    r.result = call(params);
-    const uint32_t lastError = DeviceGetLastError();
-    r.failed = r.result == 0;
-    r.error = JudgedError(trace, lastError);
+    const uint32_t lastError = CallJudged(trace, &r, call, params, 0);
     EndCall(&trace, r, lastError);
     return r.result;
 }
@@ -265,10 +270,7 @@ int32_t TraceSetCommState32(CommStateParams *params, int32_t (*call)(CommStatePa
     TraceCall trace;
     BeginCall(&trace);
     Report r = StartReport("SetCommState32", kStateSlots, params);
-    r.result = call(params);
-    const uint32_t lastError = DeviceGetLastError();
-    r.failed = r.result == 0;
-    r.error = JudgedError(trace, lastError);
+    const uint32_t lastError = CallJudged(trace, &r, call, params, 0);
     char remark[kNetworkRemarkSize];
     TraceText text = TraceTextIn(remark, sizeof remark);
     if (params != NULL) AppendNetworkSettings(&text, g_portContext.handle);

@@ -14,10 +14,11 @@ namespace {
 const char kTraceVariable[] = "SEVRINPORT_TRACE";
 const char kStartCallingEvent[] = "SevrinportTraceTestStartCalling";
 
-std::vector<std::string> Lines(const std::string &text) {
+// The trace file's lines end in CR LF; what the debugger receives in LF.
+std::vector<std::string> Lines(const std::string &text, const std::string &lineEnd = "\r\n") {
     std::vector<std::string> lines;
     std::string::size_type from = 0;
-    for (std::string::size_type end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2)
+    for (std::string::size_type end; (end = text.find(lineEnd, from)) != std::string::npos; from = end + lineEnd.size())
         lines.push_back(text.substr(from, end - from));
     if (from < text.size()) lines.push_back(text.substr(from) + " (no line end)");
     return lines;
@@ -33,6 +34,12 @@ bool IsCallLine(const std::string &line, const std::string &name) {
     if (tid == std::string::npos || tid < 8 || line[tid - 7] != '.') return false;
     const std::string::size_type after = line.find(' ', tid + 5);
     return after != std::string::npos && line.compare(after + 1, name.size() + 1, name + " ") == 0;
+}
+
+// The trace of OpenComm32 on the refused port, up to the error's text.
+std::string RefusedOpen() {
+    const std::string slot = "portNumber=" + std::to_string(kRefusedPort);
+    return "{" + slot + " handle=0} -> {" + slot + " handle=-1} = -1 failed: 0x5:5";
 }
 
 std::string ProgramPath() {
@@ -119,9 +126,7 @@ TEST_F(TraceTest, EveryCallOfAnExchangeWithTheBytesItMoved) {
     EXPECT_EQ(lines[7], "    received   " + bytes);
     EXPECT_EQ(lines[9], "    handed out 0000  48 65 6c                                         Hel");
     // The refused open carries the platform's error and its text.
-    EXPECT_NE(lines[11].find("{portNumber=5 handle=0} -> {portNumber=5 handle=-1} = -1 failed: 0x5:5 Access denied"),
-              std::string::npos)
-        << lines[11];
+    EXPECT_NE(lines[11].find(RefusedOpen() + " Access denied"), std::string::npos) << lines[11];
     // The port it closed first belongs to it.
     EXPECT_EQ(lines[12], "    closed     handle " + std::to_string(handle) + ", the port open before");
     EXPECT_EQ(lines[13].substr(lines[13].find(' ') + 1), "Sevrinport unloaded");
@@ -376,20 +381,12 @@ TEST_F(TraceTest, DebuggerReceivesEveryLine) {
     CloseHandle(child.hProcess);
     EXPECT_EQ(exitCode, 0u);
 
-    const std::vector<std::string> lines = [&] {
-        std::vector<std::string> l;
-        std::string::size_type from = 0;
-        for (std::string::size_type end; (end = received.find('\n', from)) != std::string::npos; from = end + 1)
-            l.push_back(received.substr(from, end - from));
-        return l;
-    }();
+    const std::vector<std::string> lines = Lines(received, "\n");
     ASSERT_EQ(lines.size(), 4u) << testing::PrintToString(received);
     EXPECT_NE(lines[0].find(" Sevrinport 4.0.0.6 "), std::string::npos) << lines[0];
     EXPECT_EQ(lines[0].find("; past"), std::string::npos) << "no rotation for the debugger";
     EXPECT_NE(lines[1].find(" WriteBuff32 \"to the debugger\" = 0 ("), std::string::npos) << lines[1];
-    EXPECT_NE(lines[2].find(" OpenComm32 {portNumber=5 handle=0} -> {portNumber=5 handle=-1} = -1 failed: 0x5:5"),
-              std::string::npos)
-        << lines[2];
+    EXPECT_NE(lines[2].find(" OpenComm32 " + RefusedOpen()), std::string::npos) << lines[2];
     EXPECT_NE(lines[3].find(" Sevrinport unloaded"), std::string::npos) << lines[3];
     EXPECT_EQ(received.find('\r'), std::string::npos);
     EXPECT_TRUE(scratch_.Files().empty());
