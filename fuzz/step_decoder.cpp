@@ -1,5 +1,7 @@
 #include "step_decoder.h"
 
+#include "network/network_handle.h"
+
 #include <string.h>
 
 namespace {
@@ -43,13 +45,18 @@ FakeOutcome DecodeOutcome(InputReader &in, uint32_t asked, int32_t success = 1, 
     return o;
 }
 
+// A handle as the machine's own ports have them. A kernel handle is a
+// multiple of four, never of a network port's shape: the router hands that
+// shape to the network device, which the network fuzzer drives.
+int32_t LocalHandle(int32_t handle) { return IsNetworkHandle(handle) ? handle & ~1 : handle; }
+
 int32_t PickHandle(InputReader &in, const KnownHandles &known) {
     switch (in.Byte() % 5) {
     case 0: return known.context;
     case 1: return known.lastOpened;
     case 2: return 0;
     case 3: return -1;
-    default: return in.SlotValue();
+    default: return LocalHandle(in.SlotValue());
     }
 }
 
@@ -77,6 +84,7 @@ OpenStep DecodeOpen(InputReader &in) {
     s.record.handle = in.Signed();
     s.close = DecodeOutcome(in, 0);
     s.open = DecodeOutcome(in, 0, kFakeNewHandle, -1);
+    s.open.result = LocalHandle(s.open.result);
     return s;
 }
 
