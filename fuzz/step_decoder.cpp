@@ -45,6 +45,11 @@ FakeOutcome DecodeOutcome(InputReader &in, uint32_t asked, int32_t success = 1, 
     return o;
 }
 
+// A handle as the machine's own ports give them out. A kernel handle is a
+// multiple of four, never of a network port's shape. A caller's record may
+// still carry any value: the model sends that shape to the network device.
+int32_t LocalHandle(int32_t handle) { return IsNetworkHandle(handle) ? handle & ~1 : handle; }
+
 int32_t PickHandle(InputReader &in, const KnownHandles &known) {
     switch (in.Byte() % 5) {
     case 0: return known.context;
@@ -79,9 +84,7 @@ OpenStep DecodeOpen(InputReader &in) {
     s.record.handle = in.Signed();
     s.close = DecodeOutcome(in, 0);
     s.open = DecodeOutcome(in, 0, kFakeNewHandle, -1);
-    // The local device hands out kernel handles, whose two low bits are
-    // clear: never one of the network ports' shape.
-    if (IsNetworkHandle(s.open.result)) s.open.result &= ~3;
+    s.open.result = LocalHandle(s.open.result);
     return s;
 }
 

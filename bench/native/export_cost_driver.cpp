@@ -1,7 +1,8 @@
 // Runs one export many times against the device test double, so that an
 // outside counter (callgrind) can take the cost of a call as the difference
 // between a run of 0 and a run of N calls. The setup is the same whatever N
-// is. The driver also counts heap allocations over the calls themselves.
+// is. The driver also counts heap allocations over the calls themselves,
+// with the trace off and, in the cases marked traced, on.
 //
 //   sevrinport_cost list             the case names, one a line
 //   sevrinport_cost run CASE N       N calls of CASE; fails if any allocated
@@ -10,6 +11,8 @@
 #include "device/serial_device_fake.h"
 #include "diag/error_dialog_fake.h"
 #include "frame/port_context.h"
+#include "trace/trace.h"
+#include "trace/trace_process_fake.h"
 
 #include "allocation_counter.h"
 
@@ -108,23 +111,32 @@ struct CostCase {
     int size;
     void (*setUp)(int size);
     void (*call)(int size);
+    bool traced; // with the trace on, to a file that keeps nothing
 };
 
 const CostCase kCases[] = {
-    {"OpenComm32", 0, SetUpPort, CallOpen},
-    {"CloseComm32", 0, SetUpPort, CallClose},
-    {"SetCommState32", 0, SetUpPort, CallSetCommState},
-    {"WriteBuff32/1", 1, SetUpWriteBuff, CallWriteBuff},
-    {"WriteBuff32/64", 64, SetUpWriteBuff, CallWriteBuff},
-    {"WriteBuff32/1024", 1024, SetUpWriteBuff, CallWriteBuff},
-    {"WriteComm32/1", 1, SetUpWrite, CallWriteComm},
-    {"WriteComm32/64", 64, SetUpWrite, CallWriteComm},
-    {"WriteComm32/1024", 1024, SetUpWrite, CallWriteComm},
-    {"ReadComm32/1", 1, SetUpRead, CallReadComm},
-    {"ReadComm32/64", 64, SetUpRead, CallReadComm},
-    {"ReadComm32/1024", 1024, SetUpRead, CallReadComm},
-    {"ReadBuff32", 3, SetUpReadBuff, CallReadBuff},
-    {"GetCommError32", 0, SetUpPort, CallGetCommError},
+    {"OpenComm32", 0, SetUpPort, CallOpen, false},
+    {"CloseComm32", 0, SetUpPort, CallClose, false},
+    {"SetCommState32", 0, SetUpPort, CallSetCommState, false},
+    {"WriteBuff32/1", 1, SetUpWriteBuff, CallWriteBuff, false},
+    {"WriteBuff32/64", 64, SetUpWriteBuff, CallWriteBuff, false},
+    {"WriteBuff32/1024", 1024, SetUpWriteBuff, CallWriteBuff, false},
+    {"WriteComm32/1", 1, SetUpWrite, CallWriteComm, false},
+    {"WriteComm32/64", 64, SetUpWrite, CallWriteComm, false},
+    {"WriteComm32/1024", 1024, SetUpWrite, CallWriteComm, false},
+    {"ReadComm32/1", 1, SetUpRead, CallReadComm, false},
+    {"ReadComm32/64", 64, SetUpRead, CallReadComm, false},
+    {"ReadComm32/1024", 1024, SetUpRead, CallReadComm, false},
+    {"ReadBuff32", 3, SetUpReadBuff, CallReadBuff, false},
+    {"GetCommError32", 0, SetUpPort, CallGetCommError, false},
+    {"OpenComm32/traced", 0, SetUpPort, CallOpen, true},
+    {"CloseComm32/traced", 0, SetUpPort, CallClose, true},
+    {"SetCommState32/traced", 0, SetUpPort, CallSetCommState, true},
+    {"WriteBuff32/1024/traced", 1024, SetUpWriteBuff, CallWriteBuff, true},
+    {"WriteComm32/1024/traced", 1024, SetUpWrite, CallWriteComm, true},
+    {"ReadComm32/1024/traced", 1024, SetUpRead, CallReadComm, true},
+    {"ReadBuff32/traced", 3, SetUpReadBuff, CallReadBuff, true},
+    {"GetCommError32/traced", 0, SetUpPort, CallGetCommError, true},
 };
 const int kCaseCount = static_cast<int>(sizeof kCases / sizeof kCases[0]);
 
@@ -134,12 +146,22 @@ const CostCase *FindCase(const char *name) {
     return NULL;
 }
 
+bool g_tracedAsAsked = false;
+
 // Runs the case and returns the allocations made by the calls alone.
 uint64_t Run(const CostCase &c, long calls) {
     c.setUp(c.size);
+    if (c.traced) {
+        FakeProcessReset();
+        FakeEnvironmentSet("SEVRINPORT_TRACE", "/dev/null");
+        TraceStart();
+    }
     const uint64_t before = AllocationCount();
     for (long i = 0; i < calls; ++i) c.call(c.size);
-    return AllocationCount() - before;
+    const uint64_t allocations = AllocationCount() - before;
+    g_tracedAsAsked = g_traceOn == c.traced;
+    TraceStop();
+    return allocations;
 }
 
 // A counter that misses allocations would pass every case: prove it sees one.
@@ -186,9 +208,10 @@ int main(int argc, char **argv) {
             const uint64_t allocations = Run(kCases[i], calls);
             // The cases really ran: a port was opened and the export reached the device.
             const bool ran = g_fakeDevice.callCount > 0;
-            printf("%-18s calls=%ld allocations=%llu%s\n", kCases[i].name, calls,
-                   static_cast<unsigned long long>(allocations), ran ? "" : " (device never reached)");
-            if (allocations != 0 || !ran) failed = 1;
+            printf("%-24s calls=%ld allocations=%llu%s%s\n", kCases[i].name, calls,
+                   static_cast<unsigned long long>(allocations), ran ? "" : " (device never reached)",
+                   g_tracedAsAsked ? "" : " (trace not as asked)");
+            if (allocations != 0 || !ran || !g_tracedAsAsked) failed = 1;
         }
         return failed;
     }

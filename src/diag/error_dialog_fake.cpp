@@ -14,7 +14,7 @@ static void CopyText(char *to, size_t size, const char *from) {
     to[n] = '\0';
 }
 
-void ShowErrorDialog(const char *body, const char *title) {
+void ShowMessageBox(const char *body, const char *title) {
     DialogRecorder &r = g_dialogRecorder;
     if (r.count < kMaxRecordedDialogs) {
         CopyText(r.dialogs[r.count].body, sizeof r.dialogs[r.count].body, body);

@@ -2,4 +2,4 @@
 
 #include <windows.h>
 
-void ShowErrorDialog(const char *body, const char *title) { MessageBoxA(NULL, body, title, MB_OK); }
+void ShowMessageBox(const char *body, const char *title) { MessageBoxA(NULL, body, title, MB_OK); }

@@ -1,6 +1,7 @@
 #include "log_entry.h"
 
 #include "../device/serial_device.h"
+#include "../trace/trace.h"
 #include "log_file.h"
 
 #include <string.h>
@@ -8,6 +9,7 @@
 const char kLogFileName[] = "Sevrinport.txt";
 
 void WriteLogEntry(const char *text) {
+    if (g_traceOn) TraceLogEntry(text);
     int fd = LogFileOpen(kLogFileName);
     if (fd != -1) {
         LogFileWrite(fd, text, strlen(text));

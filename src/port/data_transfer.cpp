@@ -6,6 +6,7 @@
 #include "../diag/error_dialog.h"
 #include "../diag/log_entry.h"
 #include "../frame/port_context.h"
+#include "../trace/trace.h"
 
 #include <string.h>
 
@@ -20,7 +21,7 @@ static bool StagedCount(int32_t count, uint32_t *staged) {
     return true;
 }
 
-extern "C" int32_t SEVRINPORT_CALL WriteBuff32(const char *source) {
+static int32_t StageForWriting(const char *source) {
     if (source == NULL) return 0;
     PortContext &ctx = g_portContext;
     // What strncpy leaves, but the zeros behind the string are written only
@@ -34,7 +35,12 @@ extern "C" int32_t SEVRINPORT_CALL WriteBuff32(const char *source) {
     return 0;
 }
 
-extern "C" int32_t SEVRINPORT_CALL WriteComm32(CommIoParams *params) {
+extern "C" int32_t SEVRINPORT_CALL WriteBuff32(const char *source) {
+    if (g_traceOn) return TraceWriteBuff32(source, StageForWriting);
+    return StageForWriting(source);
+}
+
+static int32_t SendStaged(CommIoParams *params) {
     if (params == NULL) return -1;
     PortContext &ctx = g_portContext;
     const int32_t count = params->count;
@@ -60,7 +66,12 @@ extern "C" int32_t SEVRINPORT_CALL WriteComm32(CommIoParams *params) {
     return -1;
 }
 
-extern "C" int32_t SEVRINPORT_CALL ReadComm32(CommIoParams *params) {
+extern "C" int32_t SEVRINPORT_CALL WriteComm32(CommIoParams *params) {
+    if (g_traceOn) return TraceWriteComm32(params, SendStaged);
+    return SendStaged(params);
+}
+
+static int32_t ReceiveIntoStaging(CommIoParams *params) {
     if (params == NULL) return -1;
     PortContext &ctx = g_portContext;
     const int32_t count = params->count;
@@ -91,8 +102,18 @@ extern "C" int32_t SEVRINPORT_CALL ReadComm32(CommIoParams *params) {
     return -1;
 }
 
-extern "C" int32_t SEVRINPORT_CALL ReadBuff32(char *destination) {
+extern "C" int32_t SEVRINPORT_CALL ReadComm32(CommIoParams *params) {
+    if (g_traceOn) return TraceReadComm32(params, ReceiveIntoStaging);
+    return ReceiveIntoStaging(params);
+}
+
+static int32_t HandOutReceived(char *destination) {
     if (destination == NULL) return 0;
     strncpy(destination, reinterpret_cast<const char *>(g_portContext.readBuffer), SEVRINPORT_READBUFF_SIZE);
     return 0;
+}
+
+extern "C" int32_t SEVRINPORT_CALL ReadBuff32(char *destination) {
+    if (g_traceOn) return TraceReadBuff32(destination, HandOutReceived);
+    return HandOutReceived(destination);
 }

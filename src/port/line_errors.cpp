@@ -6,8 +6,9 @@
 #include "../diag/error_dialog.h"
 #include "../diag/log_entry.h"
 #include "../frame/port_context.h"
+#include "../trace/trace.h"
 
-extern "C" int32_t SEVRINPORT_CALL GetCommError32(CommErrorParams *params) {
+static int32_t QueryLineErrors(CommErrorParams *params) {
     if (params == NULL) return 0;
     PortContext &ctx = g_portContext;
 
@@ -33,4 +34,9 @@ extern "C" int32_t SEVRINPORT_CALL GetCommError32(CommErrorParams *params) {
     params->ok = ok;
     params->inQueue = static_cast<int32_t>(status.inQueue);
     return ok;
+}
+
+extern "C" int32_t SEVRINPORT_CALL GetCommError32(CommErrorParams *params) {
+    if (g_traceOn) return TraceGetCommError32(params, QueryLineErrors);
+    return QueryLineErrors(params);
 }

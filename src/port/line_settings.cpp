@@ -6,11 +6,12 @@
 #include "../device/serial_device.h"
 #include "../diag/log_entry.h"
 #include "../frame/port_context.h"
+#include "../trace/trace.h"
 #include "parity.h"
 
 #include <string.h>
 
-extern "C" int32_t SEVRINPORT_CALL SetCommState32(CommStateParams *params) {
+static int32_t ApplyLineSettings(CommStateParams *params) {
     if (params == NULL) return 0;
     PortContext &ctx = g_portContext;
 
@@ -47,4 +48,9 @@ extern "C" int32_t SEVRINPORT_CALL SetCommState32(CommStateParams *params) {
 
     DeviceSetLastError(0);
     return DeviceApplySettings(ctx.handle, &current);
+}
+
+extern "C" int32_t SEVRINPORT_CALL SetCommState32(CommStateParams *params) {
+    if (g_traceOn) return TraceSetCommState32(params, ApplyLineSettings);
+    return ApplyLineSettings(params);
 }

@@ -4,8 +4,9 @@
 #include "../device/serial_device.h"
 #include "../diag/error_dialog.h"
 #include "../frame/port_context.h"
+#include "../trace/trace.h"
 
-extern "C" int32_t SEVRINPORT_CALL CloseComm32(CloseCommParams *params) {
+static int32_t ClosePort(CloseCommParams *params) {
     if (params == NULL) return 0;
     PortContext &ctx = g_portContext;
     const DeviceHandle handle = params->handle;
@@ -22,7 +23,12 @@ extern "C" int32_t SEVRINPORT_CALL CloseComm32(CloseCommParams *params) {
     return result;
 }
 
-extern "C" int32_t SEVRINPORT_CALL OpenComm32(OpenCommParams *params) {
+extern "C" int32_t SEVRINPORT_CALL CloseComm32(CloseCommParams *params) {
+    if (g_traceOn) return TraceCloseComm32(params, ClosePort);
+    return ClosePort(params);
+}
+
+static int32_t OpenPort(OpenCommParams *params) {
     if (params == NULL) return -1;
     PortContext &ctx = g_portContext;
 
@@ -31,7 +37,8 @@ extern "C" int32_t SEVRINPORT_CALL OpenComm32(OpenCommParams *params) {
     if (ctx.handle > 0) {
         CloseCommParams previous;
         previous.handle = ctx.handle;
-        if (CloseComm32(&previous) == 0) return -1;
+        // Part of this call, and traced with it, not as a close of its own.
+        if (ClosePort(&previous) == 0) return -1;
     }
 
     const int32_t portNumber = params->portNumber;
@@ -48,4 +55,9 @@ extern "C" int32_t SEVRINPORT_CALL OpenComm32(OpenCommParams *params) {
     ctx.handle = handle;
     ctx.portNumber = portNumber;
     return handle;
+}
+
+extern "C" int32_t SEVRINPORT_CALL OpenComm32(OpenCommParams *params) {
+    if (g_traceOn) return TraceOpenComm32(params, OpenPort);
+    return OpenPort(params);
 }

@@ -1,0 +1,58 @@
+// Whether a dialog is shown is asked of the settings file each time, so an
+// edit counts at the next failure; without the file, every dialog shows.
+#include "error_dialog.h"
+
+#include "../device/serial_device.h"
+#include "../settings/settings_file.h"
+#include "../trace/trace.h"
+#include "../trace/trace_text.h"
+#include "log_entry.h"
+
+#include <ctype.h>
+#include <string.h>
+
+static bool IsNo(const char *value) {
+    static const char *const kNo[] = {"no", "off", "false", "0"};
+    char lower[8];
+    size_t n = 0;
+    for (; n < sizeof lower - 1 && value[n] != '\0'; ++n)
+        lower[n] = static_cast<char>(tolower(static_cast<unsigned char>(value[n])));
+    lower[n] = '\0';
+    if (value[n] != '\0') return false;
+    for (const char *no : kNo)
+        if (strcmp(lower, no) == 0) return true;
+    return false;
+}
+
+static bool DialogsShown() {
+    char value[8];
+    ReadSetting("Dialogs", "Show", value, sizeof value);
+    return !IsNo(value);
+}
+
+// "  Dialog not shown: "Write Error" title "Write 5 bytes"" and a line
+// feed, quoted as the trace quotes, so the title's own line feed (the
+// status entry's) keeps the entry on one line. Formatted beside the message
+// buffer, which may hold the title itself.
+static void LogDialogNotShown(const char *body, const char *title) {
+    char entry[1200];
+    TraceText text = TraceTextIn(entry, sizeof entry);
+    TextAppend(&text, "  Dialog not shown: ");
+    TextAppendQuoted(&text, reinterpret_cast<const unsigned char *>(body), strlen(body));
+    TextAppend(&text, " title ");
+    TextAppendQuoted(&text, reinterpret_cast<const unsigned char *>(title), strlen(title));
+    TextAppend(&text, "\n");
+    WriteLogEntry(text.data);
+}
+
+void ShowErrorDialog(const char *body, const char *title) {
+    const bool shown = DialogsShown();
+    if (g_traceOn) TraceDialog(body, title, shown);
+    if (shown) {
+        ShowMessageBox(body, title);
+        return;
+    }
+    const uint32_t lastError = DeviceGetLastError();
+    LogDialogNotShown(body, title);
+    DeviceSetLastError(lastError);
+}

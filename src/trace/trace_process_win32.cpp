@@ -1,0 +1,83 @@
+// The process, its threads and its clock as Win32 gives them.
+#include "trace_process.h"
+
+#include <windows.h>
+
+#include <stdio.h>
+#include <string.h>
+
+uint64_t TraceClockMicroseconds() {
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER count;
+    if (!QueryPerformanceFrequency(&frequency) || !QueryPerformanceCounter(&count) || frequency.QuadPart <= 0) {
+        return static_cast<uint64_t>(GetTickCount()) * 1000;
+    }
+    const uint64_t ticks = static_cast<uint64_t>(count.QuadPart);
+    const uint64_t perSecond = static_cast<uint64_t>(frequency.QuadPart);
+    // In two parts, so that months of uptime do not overflow.
+    return ticks / perSecond * 1000000 + ticks % perSecond * 1000000 / perSecond;
+}
+
+void TraceLocalTime(char *text, size_t size) {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    (void)snprintf(text, size, "%04u-%02u-%02u %02u:%02u:%02u.%03u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                   t.wSecond, t.wMilliseconds);
+}
+
+uint32_t TraceThreadId() { return GetCurrentThreadId(); }
+
+uint32_t TraceProcessId() { return GetCurrentProcessId(); }
+
+void TraceImageName(char *name, size_t size) {
+    const DWORD length = GetModuleFileNameA(NULL, name, static_cast<DWORD>(size));
+    if (length == 0 || length >= size) name[0] = '\0';
+}
+
+size_t TraceEnvironment(const char *name, char *value, size_t size) {
+    const DWORD length = GetEnvironmentVariableA(name, value, static_cast<DWORD>(size));
+    if (length == 0 || length >= size) {
+        value[0] = '\0';
+        return 0;
+    }
+    return length;
+}
+
+bool TraceFullPath(const char *path, char *full, size_t size) {
+    const DWORD length = GetFullPathNameA(path, static_cast<DWORD>(size), full, NULL);
+    return length != 0 && length < size;
+}
+
+void TraceErrorText(uint32_t code, char *text, size_t size) {
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, code, 0, text,
+                                  static_cast<DWORD>(size), NULL);
+    if (length >= size) length = 0;
+    // The system's texts end in a line break; the trace wants one line.
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ')) --length;
+    text[length] = '\0';
+}
+
+static DWORD g_callSlot = TLS_OUT_OF_INDEXES;
+static CRITICAL_SECTION g_writerLock;
+
+bool TraceThreadingOpen() {
+    g_callSlot = TlsAlloc();
+    if (g_callSlot == TLS_OUT_OF_INDEXES) return false;
+    InitializeCriticalSection(&g_writerLock);
+    return true;
+}
+
+void TraceThreadingClose() {
+    if (g_callSlot == TLS_OUT_OF_INDEXES) return;
+    TlsFree(g_callSlot);
+    g_callSlot = TLS_OUT_OF_INDEXES;
+    DeleteCriticalSection(&g_writerLock);
+}
+
+void *TraceThreadCall() { return TlsGetValue(g_callSlot); }
+
+void TraceSetThreadCall(void *call) { TlsSetValue(g_callSlot, call); }
+
+void TraceLock() { EnterCriticalSection(&g_writerLock); }
+
+void TraceUnlock() { LeaveCriticalSection(&g_writerLock); }

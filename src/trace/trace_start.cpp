@@ -1,0 +1,134 @@
+// Turning the trace on: the environment first, then [Trace] in the settings
+// file beside the library; read once, at load.
+#include "trace.h"
+
+#include "../device/serial_device.h"
+#include "../frame/library_version.h"
+#include "../settings/settings_file.h"
+#include "trace_output.h"
+#include "trace_process.h"
+#include "trace_state.h"
+#include "trace_text.h"
+
+#include <ctype.h>
+#include <string.h>
+
+bool g_traceOn = false;
+TraceState g_traceState;
+
+static const char kTraceVariable[] = "SEVRINPORT_TRACE";
+static const char kLimitVariable[] = "SEVRINPORT_TRACE_LIMIT";
+static const char kOldSuffix[] = ".old";
+
+static bool EqualsIgnoringCase(const char *a, const char *b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (tolower(static_cast<unsigned char>(*a)) != tolower(static_cast<unsigned char>(*b))) return false;
+    return *a == *b;
+}
+
+// The variable when it has a value, else the settings file's key.
+static void Setting(const char *variable, const char *key, char *value, size_t size) {
+    if (TraceEnvironment(variable, value, size) == 0) ReadSetting("Trace", key, value, size);
+}
+
+// Bytes, with an optional K, M or G (powers of 1024) and an optional B;
+// anything else, or 0, leaves the default.
+static uint64_t ParseLimit(const char *text) {
+    uint64_t value = 0;
+    const char *p = text;
+    for (; isdigit(static_cast<unsigned char>(*p)); ++p) {
+        if (value > (1ull << 40)) return kTraceDefaultLimit;
+        value = value * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    if (p == text) return kTraceDefaultLimit;
+    const char unit = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
+    const int shift = unit == 'K' ? 10 : unit == 'M' ? 20 : unit == 'G' ? 30 : 0;
+    if (shift != 0) ++p;
+    if (toupper(static_cast<unsigned char>(*p)) == 'B') ++p;
+    if (*p != '\0' || value == 0) return kTraceDefaultLimit;
+    return value << shift;
+}
+
+static void ComposeHeader() {
+    char image[kTracePathSize];
+    TraceImageName(image, sizeof image);
+    char now[64];
+    TraceLocalTime(now, sizeof now);
+    TraceText text = TraceTextIn(g_traceState.header, sizeof g_traceState.header);
+    TextAppend(&text, "Sevrinport ");
+    TextAppend(&text, kLibraryVersion);
+    TextAppend(&text, " ");
+    TextAppendUnsigned(&text, sizeof(void *) * 8);
+    TextAppend(&text, "-bit trace of ");
+    TextAppend(&text, image);
+    TextAppend(&text, ", process ");
+    TextAppendUnsigned(&text, TraceProcessId());
+    TextAppend(&text, ", loaded ");
+    TextAppend(&text, now);
+    TextAppend(&text, " local time");
+    if (!g_traceState.toDebugger) {
+        TextAppend(&text, "; past ");
+        TextAppendUnsigned(&text, g_traceState.limit);
+        TextAppend(&text, " bytes the file moves to ");
+        TextAppend(&text, g_traceState.oldPath);
+    }
+}
+
+static bool OpenDestination(const char *value) {
+    if (EqualsIgnoringCase(value, "debugger")) {
+        g_traceState.toDebugger = true;
+        return true;
+    }
+    if (!TraceFullPath(value, g_traceState.path, sizeof g_traceState.path)) return false;
+    const size_t length = strlen(g_traceState.path);
+    if (length + sizeof kOldSuffix > sizeof g_traceState.oldPath) return false;
+    memcpy(g_traceState.oldPath, g_traceState.path, length);
+    memcpy(g_traceState.oldPath + length, kOldSuffix, sizeof kOldSuffix);
+    g_traceState.fileOpen = TraceFileOpen(g_traceState.path);
+    return g_traceState.fileOpen;
+}
+
+static void WriteLine(const char *what) {
+    char line[kTraceHeaderSize + 32];
+    TraceText text = TraceTextIn(line, sizeof line);
+    TextAppendElapsed(&text, TraceElapsed());
+    TextAppend(&text, " ");
+    TextAppend(&text, what);
+    TextEndLine(&text);
+    TraceEmit(text.data, text.length);
+}
+
+void TraceStart() {
+    const uint32_t savedError = DeviceGetLastError();
+    memset(&g_traceState, 0, sizeof g_traceState);
+    char value[kTracePathSize];
+    Setting(kTraceVariable, "Output", value, sizeof value);
+    char limit[32];
+    Setting(kLimitVariable, "Limit", limit, sizeof limit);
+    g_traceState.limit = ParseLimit(limit);
+
+    if (value[0] != '\0' && TraceThreadingOpen()) {
+        if (OpenDestination(value)) {
+            g_traceState.loadedAt = TraceClockMicroseconds();
+            ComposeHeader();
+            WriteLine(g_traceState.header);
+            g_traceOn = true;
+        } else {
+            TraceThreadingClose();
+        }
+    }
+    DeviceSetLastError(savedError);
+}
+
+void TraceStop(bool processEnding) {
+    if (!g_traceOn) return;
+    const uint32_t savedError = DeviceGetLastError();
+    g_traceState.unlocked = processEnding;
+    WriteLine("Sevrinport unloaded");
+    g_traceOn = false;
+    if (processEnding) return;
+    if (g_traceState.fileOpen) TraceFileClose();
+    g_traceState.fileOpen = false;
+    TraceThreadingClose();
+    DeviceSetLastError(savedError);
+}

@@ -1,0 +1,166 @@
+// The trace's lines, byte for byte, for every export: success and failure
+// rows, the bytes moved, the dialogs and log entries under the call.
+#include "support/call_cases.h"
+#include "support/trace_test.h"
+
+#include <map>
+
+namespace {
+
+typedef TraceTest TraceFormat;
+
+const std::string kHeader = "0.000000 Sevrinport 4.0.0.6 " + std::to_string(sizeof(void *) * 8) +
+                            "-bit trace of C:\\plant\\line3.exe, process 4242, loaded 2026-12-23 01:40:12.345 "
+                            "local time; past 67108864 bytes the file moves to ";
+
+// What each case of the call table leaves in the trace, the clock standing
+// still and every record slot starting as the sentinel 1515870810.
+const std::map<std::string, std::string> kExpected = {
+    {"OpenComm32 opens",
+     "0.000000 tid 7 OpenComm32 {portNumber=2 handle=1515870810} -> {portNumber=2 handle=100} = 100 (0 us)\r\n"},
+    {"OpenComm32 refused", "0.000000 tid 7 OpenComm32 {portNumber=2 handle=1515870810} -> {portNumber=2 handle=-1} = "
+                           "-1 failed: 0x2:2 (message 2) (0 us)\r\n"},
+    {"OpenComm32 closes the port before", "0.000000 tid 7 OpenComm32 {portNumber=2 handle=1515870810} -> "
+                                          "{portNumber=2 handle=101} = 101 (0 us)\r\n"
+                                          "    closed     handle 100, the port open before\r\n"},
+    {"OpenComm32 cannot close the port before",
+     "0.000000 tid 7 OpenComm32 {portNumber=2 handle=1515870810} -> {portNumber=2 handle=1515870810} = -1 failed: "
+     "0x6:6 (message 6) (0 us)\r\n"
+     "    not closed handle 100, the port open before\r\n"
+     "    dialog     \"Close Error\" title \"Close COM100\"\r\n"},
+    {"OpenComm32 NULL", "0.000000 tid 7 OpenComm32 NULL = -1 (0 us)\r\n"},
+    {"CloseComm32 closes", "0.000000 tid 7 CloseComm32 {handle=100} -> {handle=100} = 1 (0 us)\r\n"},
+    {"CloseComm32 refused", "0.000000 tid 7 CloseComm32 {handle=100} -> {handle=100} = 0 failed: 0x6:6 (message 6) "
+                            "(0 us)\r\n"
+                            "    dialog     \"Close Error\" title \"Close COM100\"\r\n"},
+    {"CloseComm32 NULL", "0.000000 tid 7 CloseComm32 NULL = 0 (0 us)\r\n"},
+    {"SetCommState32 applies",
+     "0.000000 tid 7 SetCommState32 {baudRate=19200 parity=101 dataBits=7 stopBits=1 status=1515870810} -> "
+     "{baudRate=19200 parity=2 dataBits=7 stopBits=1 status=0} = 1 (0 us)\r\n"},
+    {"SetCommState32 mode rejected",
+     "0.000000 tid 7 SetCommState32 {baudRate=19200 parity=101 dataBits=7 stopBits=1 status=1515870810} -> "
+     "{baudRate=19200 parity=2 dataBits=7 stopBits=1 status=0} = 0 failed: 0x57:87 (message 87) (0 us)\r\n"
+     "    log entry  \"  SetCommState32 Bad! error = 0x57:87\\n\"\r\n"},
+    {"SetCommState32 settings unreadable",
+     "0.000000 tid 7 SetCommState32 {baudRate=19200 parity=101 dataBits=7 stopBits=1 status=1515870810} -> "
+     "{baudRate=19200 parity=2 dataBits=7 stopBits=1 status=0} = 0 failed: 0x6:6 (message 6) (0 us)\r\n"},
+    {"SetCommState32 not applied",
+     "0.000000 tid 7 SetCommState32 {baudRate=19200 parity=101 dataBits=7 stopBits=1 status=1515870810} -> "
+     "{baudRate=19200 parity=2 dataBits=7 stopBits=1 status=0} = 0 failed: 0x1f:31 (message 31) (0 us)\r\n"},
+    {"SetCommState32 no port",
+     "0.000000 tid 7 SetCommState32 {baudRate=19200 parity=101 dataBits=7 stopBits=1 status=1515870810} -> "
+     "{baudRate=19200 parity=2 dataBits=7 stopBits=1 status=0} = 1 (0 us)\r\n"},
+    {"SetCommState32 NULL", "0.000000 tid 7 SetCommState32 NULL = 0 (0 us)\r\n"},
+    {"WriteBuff32 short", "0.000000 tid 7 WriteBuff32 \"abc\\x01\\xff\" = 0 (0 us)\r\n"},
+    {"WriteBuff32 long", "0.000000 tid 7 WriteBuff32 \"" + std::string(1024, 'L') + "\" = 0 (0 us)\r\n"},
+    {"WriteBuff32 NULL", "0.000000 tid 7 WriteBuff32 NULL = 0 (0 us)\r\n"},
+    {"WriteComm32 sends",
+     "0.000000 tid 7 WriteComm32 {count=7 transferred=1515870810 error=1515870810} -> {count=7 transferred=7 "
+     "error=1515870810} = 7 (0 us)\r\n"
+     "    sent       0000  68 65 6c 6c 6f 00 00                             hello..\r\n"},
+    {"WriteComm32 partly",
+     "0.000000 tid 7 WriteComm32 {count=5 transferred=1515870810 error=1515870810} -> {count=5 transferred=2 "
+     "error=1515870810} = 2 (0 us)\r\n"
+     "    sent       0000  68 65                                            he\r\n"},
+    {"WriteComm32 fails",
+     "0.000000 tid 7 WriteComm32 {count=2 transferred=1515870810 error=1515870810} -> {count=2 transferred=1 "
+     "error=1117} = -1 failed: 0x45d:1117 (message 1117) (0 us)\r\n"
+     "    sent       0000  68                                               h\r\n"
+     "    dialog     \"Write Error\" title \"Write 2 bytes\"\r\n"
+     "    log entry  \"  WriteFile error = 0x45d:1117\\n\"\r\n"},
+    {"WriteComm32 count refused",
+     "0.000000 tid 7 WriteComm32 {count=-1 transferred=1515870810 error=1515870810} -> {count=-1 transferred=0 "
+     "error=87} = -1 failed: 0x57:87 (message 87) (0 us)\r\n"
+     "    dialog     \"Write Error\" title \"Write -1 bytes\"\r\n"
+     "    log entry  \"  WriteFile error = 0x57:87\\n\"\r\n"},
+    {"WriteComm32 fourth failure",
+     "0.000000 tid 7 WriteComm32 {count=2 transferred=1515870810 error=1515870810} -> {count=2 transferred=0 "
+     "error=1515870810} = -1 failed: 0x6:6 (message 6) (0 us)\r\n"},
+    {"WriteComm32 NULL", "0.000000 tid 7 WriteComm32 NULL = -1 (0 us)\r\n"},
+    {"ReadComm32 receives",
+     "0.000000 tid 7 ReadComm32 {handle=100 count=20 transferred=1515870810 error=1515870810} -> {handle=100 "
+     "count=20 transferred=20 error=1515870810} = 20 (0 us)\r\n"
+     "    received   0000  30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66  0123456789abcdef\r\n"
+     "    received   0010  67 68 69 6a                                      ghij\r\n"},
+    {"ReadComm32 times out",
+     "0.000000 tid 7 ReadComm32 {handle=100 count=20 transferred=1515870810 "
+     "error=1515870810} -> {handle=100 count=20 transferred=0 error=1515870810} = 0 (0 us)\r\n"},
+    {"ReadComm32 fails",
+     "0.000000 tid 7 ReadComm32 {handle=100 count=20 transferred=1515870810 error=1515870810} -> {handle=100 "
+     "count=20 transferred=2 error=1117} = -1 failed: 0x45d:1117 (message 1117) (0 us)\r\n"
+     "    received   0000  78 79                                            xy\r\n"
+     "    dialog     \"Read Error\" title \"Read 20 bytes\"\r\n"},
+    {"ReadComm32 NULL", "0.000000 tid 7 ReadComm32 NULL = -1 (0 us)\r\n"},
+    {"ReadBuff32 after a read", "0.000000 tid 7 ReadBuff32 -> \"A\\0\\0\" = 0 (0 us)\r\n"
+                                "    handed out 0000  41 00 00                                         A..\r\n"},
+    {"ReadBuff32 NULL", "0.000000 tid 7 ReadBuff32 NULL = 0 (0 us)\r\n"},
+    {"GetCommError32 clean", "0.000000 tid 7 GetCommError32 {id=42 inQueue=1515870810 errors=1515870810 "
+                             "ok=1515870810} -> {id=42 inQueue=9 errors=0 ok=1} = 1 (0 us)\r\n"},
+    {"GetCommError32 line errors", "0.000000 tid 7 GetCommError32 {id=42 inQueue=1515870810 errors=1515870810 "
+                                   "ok=1515870810} -> {id=42 inQueue=0 errors=10 ok=1} = 1 (0 us)\r\n"},
+    {"GetCommError32 fails",
+     "0.000000 tid 7 GetCommError32 {id=42 inQueue=1515870810 errors=1515870810 ok=1515870810} -> {id=42 inQueue=0 "
+     "errors=6 ok=0} = 0 failed: 0x6:6 (message 6) (0 us)\r\n"
+     "    log entry  \"  GetCommError error = 0x6:6; ID=42:100\\n\"\r\n"
+     "    dialog     \"GetCommError32 Error\" title \"  GetCommError error = 0x6:6; ID=42:100\\n\"\r\n"},
+    {"GetCommError32 fails without a code", "0.000000 tid 7 GetCommError32 {id=42 inQueue=1515870810 "
+                                            "errors=1515870810 ok=1515870810} -> {id=42 inQueue=0 errors=0 ok=0} = 0 "
+                                            "failed: 0x0:0 (0 us)\r\n"},
+    {"GetCommError32 NULL", "0.000000 tid 7 GetCommError32 NULL = 0 (0 us)\r\n"},
+};
+
+TEST_F(TraceFormat, EveryCallAndOutcomeOfTheTable) {
+    for (const CallCase &c : AllCallCases()) {
+        SCOPED_TRACE(c.name);
+        remove(tracePath());
+        RunCallCase(c, [this] { StartTrace(tracePath()); });
+        TraceStop();
+        const auto expected = kExpected.find(c.name);
+        ASSERT_NE(kExpected.end(), expected) << "no expected trace for " << c.name;
+        EXPECT_EQ(expected->second + "0.000000 Sevrinport unloaded\r\n", CallLines());
+    }
+}
+
+TEST_F(TraceFormat, FirstLineNamesTheLibraryTheProcessAndWhereTheFileRotates) {
+    StartTrace(tracePath());
+    const std::string all = FileContent(tracePath());
+    EXPECT_EQ(kHeader + scratchDir() + "/trace.txt.old\r\n", all);
+}
+
+// Times are since load, with microseconds; each call line carries its time
+// at entry and how long it took.
+TEST_F(TraceFormat, TimesAreSinceLoadWithTheCallsDuration) {
+    StartTrace(tracePath());
+    g_fakeProcess.clock += 3723456789ull; // an hour, two minutes and 3.456789 s on
+    g_fakeProcess.clockStep = 250;
+    g_fakeProcess.threadId = 4711;
+    EXPECT_EQ(0, WriteBuff32("x"));
+    EXPECT_EQ("3723.456789 tid 4711 WriteBuff32 \"x\" = 0 (250 us)\r\n", CallLines());
+}
+
+// Sixteen bytes a row, the last one shorter, the printable ones beside.
+TEST_F(TraceFormat, BytesComeAsAHexDumpOfSixteenARow) {
+    std::string source;
+    for (int i = 0; i < 33; ++i) source += static_cast<char>(i % 2 ? 0x7e + i : 0x20 + i);
+    OpenPort(1);
+    WriteBuff32(source.c_str());
+    StartTrace(tracePath());
+    CommIoParams p = {0, 0, 33, 0, 0};
+    ASSERT_EQ(33, WriteComm32(&p));
+    const std::string lines = CallLines();
+    const std::string dump = lines.substr(lines.find("\r\n") + 2);
+    EXPECT_EQ("    sent       0000  20 7f 22 81 24 83 26 85 28 87 2a 89 2c 8b 2e 8d   .\".$.&.(.*.,...\r\n"
+              "    sent       0010  30 8f 32 91 34 93 36 95 38 97 3a 99 3c 9b 3e 9d  0.2.4.6.8.:.<.>.\r\n"
+              "    sent       0020  40                                               @\r\n",
+              dump);
+}
+
+// A dialog or log entry outside any call (none of the library's) still
+// reaches the trace, on its own line.
+TEST_F(TraceFormat, LogEntryOutsideACallStandsOnItsOwn) {
+    StartTrace(tracePath());
+    WriteLogEntry("  by itself\n");
+    EXPECT_EQ("    log entry  \"  by itself\\n\"\r\n", CallLines());
+}
+
+} // namespace

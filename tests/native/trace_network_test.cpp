@@ -1,0 +1,116 @@
+// The trace on a network port of the port map: under the open, the URL it
+// reached for (and whether the server took the COM-PORT option); under
+// SetCommState32, what the server confirmed, or that a socket port sends
+// nothing. A local port's lines are trace_format_test.cpp's, unchanged.
+#include "support/scripted_server.h"
+#include "support/trace_test.h"
+
+#include "network/network_device.h"
+#include "network/socket_link_fake.h"
+
+#include <stdio.h>
+
+#include <vector>
+
+namespace {
+
+const int32_t kMappedPort = 3;
+
+class TraceNetwork : public TraceTest {
+protected:
+    void SetUp() override {
+        TraceTest::SetUp();
+        FakeLinkReset();
+        CloseNetworkPorts();
+    }
+    void TearDown() override {
+        CloseNetworkPorts();
+        FakeLinkReset();
+        TraceTest::TearDown();
+    }
+
+    // The lines under the first call line of `name` in the trace.
+    std::vector<std::string> LinesUnder(const std::string &name) const {
+        std::vector<std::string> under;
+        const std::string all = CallLines();
+        bool inCall = false;
+        for (std::string::size_type from = 0, end; (end = all.find("\r\n", from)) != std::string::npos;
+             from = end + 2) {
+            const std::string line = all.substr(from, end - from);
+            const bool callLine = line.compare(0, 4, "    ") != 0;
+            if (callLine && inCall) break;
+            if (inCall) under.push_back(line);
+            if (callLine && line.find(" " + name + " ") != std::string::npos) inCall = true;
+        }
+        return under;
+    }
+
+    ScriptedServer server_;
+};
+
+struct NetworkTraceCase {
+    const char *what;
+    const char *url;
+    uint32_t connectError;
+    uint32_t parityOverride; // the server confirms this parity instead (0: as asked)
+    std::vector<std::string> underOpen;
+    std::vector<std::string> underSetCommState;
+};
+
+TEST_F(TraceNetwork, OpenShowsTheUrlAndSetCommStateWhatTheServerConfirmed) {
+    const NetworkTraceCase cases[] = {
+        {"rfc2217, all confirmed",
+         "rfc2217://127.0.0.1:4001",
+         0,
+         0,
+         {"    network    \"rfc2217://127.0.0.1:4001\", COM-PORT option accepted"},
+         {"    network    19200 7E2 confirmed by the server"}},
+        {"rfc2217, parity not as asked",
+         "rfc2217://127.0.0.1:4001?read_timeout_ms=50",
+         0,
+         2,
+         {"    network    \"rfc2217://127.0.0.1:4001?read_timeout_ms=50\", COM-PORT option accepted"},
+         {"    network    not all confirmed; the server last confirmed 19200 7O2"}},
+        {"socket",
+         "socket://127.0.0.1:4002",
+         0,
+         0,
+         {"    network    \"socket://127.0.0.1:4002\""},
+         {"    network    socket port: the server keeps its own settings, nothing sent"}},
+        {"unreachable",
+         "rfc2217://127.0.0.1:4001",
+         10061,
+         0,
+         {"    network    \"rfc2217://127.0.0.1:4001\", not connected"},
+         {}},
+    };
+    for (const NetworkTraceCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        TraceStop();
+        FakeTraceOutputReset();
+        remove(tracePath());
+        ResetLibraryState();
+        CloseNetworkPorts();
+        FakeLinkReset();
+        FakeSettingSet("Ports", "COM3", c.url);
+        g_fakeLink.connectError = c.connectError;
+        ServerScript script;
+        script.confirmOverride[3] = c.parityOverride;
+        server_.Start(script);
+        StartTrace(tracePath());
+
+        OpenCommParams open = {kMappedPort, kSentinel, kSentinel, kSentinel};
+        OpenComm32(&open);
+        g_fakeDevice.parsed.baudRate = 19200;
+        g_fakeDevice.parsed.parity = 2;
+        g_fakeDevice.parsed.byteSize = 7;
+        g_fakeDevice.parsed.stopBits = 2;
+        CommStateParams state = {19200, 'e', 7, 2, kSentinel};
+        SetCommState32(&state);
+
+        EXPECT_EQ(c.underOpen, LinesUnder("OpenComm32")) << CallLines();
+        EXPECT_EQ(c.underSetCommState, LinesUnder("SetCommState32")) << CallLines();
+    }
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// [Dialogs] Show=no in a Sevrinport.ini beside a copy of the DLL: every
+// dialog of every call stays off the screen, its texts go to the log, and
+// each call returns as after a dismissed dialog. The DLL beside the tests,
+// with no settings file, shows them as ever.
+#include "support/sevrinport_fixture.h"
+
+#include <stdio.h>
+
+namespace {
+
+const int32_t kNotAHandle = 0x7ff0;
+
+// What a case leaves: the result, the record, the dialogs and the log.
+struct Outcome {
+    int32_t result;
+    int32_t slots[5];
+    std::vector<SeenDialog> dialogs;
+    std::string log;
+};
+
+struct DialogCase {
+    const char *name;
+    // Makes the failing call; returns its result, the record in slots.
+    int32_t (*call)(const SevrinportCalls &dll, int32_t *slots);
+    const char *body;
+};
+
+int32_t CloseNotAHandle(const SevrinportCalls &dll, int32_t *s) {
+    s[0] = kNotAHandle;
+    return dll.CloseComm32(reinterpret_cast<CloseCommParams *>(s));
+}
+
+// The port before is closed behind the library's back, so the open's own
+// close of it fails.
+int32_t OpenAfterAPortClosedBehindIt(const SevrinportCalls &dll, int32_t *s) {
+    OpenCommParams first = {kLoopbackPort, 0, 0, 0};
+    const int32_t handle = dll.OpenComm32(&first);
+    if (handle <= 0 || !CloseHandle(AsHandle(handle))) return 12345;
+    s[0] = kLoopbackPort;
+    return dll.OpenComm32(reinterpret_cast<OpenCommParams *>(s));
+}
+
+int32_t WriteWithNoPort(const SevrinportCalls &dll, int32_t *s) {
+    s[2] = 4;
+    return dll.WriteComm32(reinterpret_cast<CommIoParams *>(s));
+}
+
+int32_t ReadFromNotAHandle(const SevrinportCalls &dll, int32_t *s) {
+    s[0] = kNotAHandle, s[2] = 4;
+    return dll.ReadComm32(reinterpret_cast<CommIoParams *>(s));
+}
+
+int32_t QueryWithNoPort(const SevrinportCalls &dll, int32_t *s) {
+    s[0] = 77;
+    return dll.GetCommError32(reinterpret_cast<CommErrorParams *>(s));
+}
+
+const DialogCase kCases[] = {
+    {"CloseComm32 of a handle not open", CloseNotAHandle, "Close Error"},
+    {"OpenComm32 that cannot close the port before", OpenAfterAPortClosedBehindIt, "Close Error"},
+    {"WriteComm32 with no port", WriteWithNoPort, "Write Error"},
+    {"ReadComm32 from a handle not open", ReadFromNotAHandle, "Read Error"},
+    {"GetCommError32 with no port", QueryWithNoPort, "GetCommError32 Error"},
+};
+
+std::string Quoted(const std::string &text) {
+    std::string quoted;
+    for (char c : text) quoted += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return quoted;
+}
+
+} // namespace
+
+class DialogsOffTest : public SevrinportTest {
+protected:
+    void SetUp() override {
+        SevrinportTest::SetUp();
+        if (HasFatalFailure()) return;
+        library_.Unload();
+        kit_ = scratch_.path() + "\\kit";
+        ASSERT_TRUE(CreateDirectoryA(kit_.c_str(), NULL));
+        ASSERT_TRUE(CopyFileA(SevrinportBesideProgram().c_str(), (kit_ + "\\Sevrinport.dll").c_str(), FALSE));
+        FILE *ini = fopen((kit_ + "\\Sevrinport.ini").c_str(), "wb");
+        ASSERT_NE(ini, nullptr);
+        fputs("; this machine runs unattended\r\n[Dialogs]\r\nShow=no\r\n", ini);
+        fclose(ini);
+    }
+    void TearDown() override {
+        library_.Unload();
+        DeleteFileA((kit_ + "\\Sevrinport.dll").c_str());
+        DeleteFileA((kit_ + "\\Sevrinport.ini").c_str());
+        RemoveDirectoryA(kit_.c_str());
+        SevrinportTest::TearDown();
+    }
+
+    // The copy with the settings file beside it, or the DLL beside the tests.
+    bool Load(bool fromKit) {
+        library_.Unload();
+        return library_.Load(fromKit ? kit_ + "\\Sevrinport.dll" : SevrinportBesideProgram());
+    }
+
+    Outcome Run(const DialogCase &c, bool fromKit) {
+        Outcome o = {};
+        DeleteFileA(kLogFileName);
+        dialogs_.Clear();
+        if (!Load(fromKit)) {
+            ADD_FAILURE() << library_.error();
+            return o;
+        }
+        for (int32_t &slot : o.slots) slot = kSentinel;
+        o.result = c.call(dll(), o.slots);
+        o.dialogs = dialogs_.seen();
+        o.log = LogContent();
+        library_.Unload();
+        return o;
+    }
+
+    std::string kit_;
+};
+
+TEST_F(DialogsOffTest, EveryDialogOfEveryCallGoesToTheLogInstead) {
+    for (const DialogCase &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Outcome shown = Run(c, false);
+        ASSERT_EQ(shown.dialogs.size(), 1u);
+        EXPECT_EQ(shown.dialogs[0].body, c.body);
+
+        const Outcome off = Run(c, true);
+        EXPECT_TRUE(off.dialogs.empty()) << off.dialogs[0].body;
+        EXPECT_EQ(off.result, shown.result);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(off.slots[i], shown.slots[i]) << "slot " << i;
+
+        // The entry stands where the dialog came up: before a write's own
+        // entry, after the status entry of the line query.
+        const std::string entry =
+            "  Dialog not shown: \"" + std::string(c.body) + "\" title \"" + Quoted(shown.dialogs[0].title) + "\"\r\n";
+        const bool logFirst = std::string(c.body) == "GetCommError32 Error";
+        EXPECT_EQ(off.log, logFirst ? shown.log + entry : entry + shown.log);
+    }
+}
