@@ -26,7 +26,9 @@ size_t ReadSetting(const char *section, const char *key, char *value, size_t siz
     const DWORD saved = GetLastError();
     char path[MAX_PATH];
     size_t length = 0;
-    if (SettingsPath(path, sizeof path)) {
+    // Most machines have no settings file: asking whether it is there costs
+    // one call and leaves nothing open, where the profile call would not.
+    if (SettingsPath(path, sizeof path) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
         length = GetPrivateProfileStringA(section, key, "", value, static_cast<DWORD>(size), path);
     }
     SetLastError(saved);

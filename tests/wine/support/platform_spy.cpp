@@ -84,6 +84,13 @@ static BOOL WINAPI SpyCloseHandle(HANDLE handle) {
     return CloseHandle(handle);
 }
 
+static DWORD WINAPI SpyGetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR value, DWORD size,
+                                                LPCSTR file) {
+    ++g_spy.profileReads;
+    g_spy.calls.push_back("GetPrivateProfileStringA");
+    return GetPrivateProfileStringA(section, key, fallback, value, size, file);
+}
+
 bool InstallPlatformSpy(HMODULE module) {
     g_spy = PlatformSpy();
     bool ok = true;
@@ -94,5 +101,7 @@ bool InstallPlatformSpy(HMODULE module) {
     ok &= PatchImport(module, "ReadFile", reinterpret_cast<void *>(SpyReadFile)) != NULL;
     ok &= PatchImport(module, "ClearCommError", reinterpret_cast<void *>(SpyClearCommError)) != NULL;
     ok &= PatchImport(module, "CloseHandle", reinterpret_cast<void *>(SpyCloseHandle)) != NULL;
+    ok &=
+        PatchImport(module, "GetPrivateProfileStringA", reinterpret_cast<void *>(SpyGetPrivateProfileStringA)) != NULL;
     return ok;
 }

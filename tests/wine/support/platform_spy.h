@@ -51,6 +51,9 @@ struct PlatformSpy {
     // CloseHandle
     int closes;
     HANDLE closeHandle;
+
+    // GetPrivateProfileStringA: the settings file read through the platform.
+    int profileReads;
 };
 
 // The records of the current load; cleared by InstallPlatformSpy.
