@@ -4,6 +4,7 @@
 // to be compared.
 #include "network_device.h"
 
+#include "../device/device_errors.h"
 #include "socket_link.h"
 #include "telnet.h"
 #include "telnet_decoder.h"
@@ -12,13 +13,6 @@
 #include <string.h>
 
 namespace {
-
-// The platform's codes for what the network layer refuses itself.
-const uint32_t kErrorInvalidHandle = 6;
-const uint32_t kErrorTooManyOpen = 4;
-const uint32_t kErrorNotSupported = 50;
-const uint32_t kErrorInvalidParameter = 87;
-const uint32_t kErrorBadPathname = 161;
 
 const uint32_t kIncomingSize = 4096;
 const uint32_t kChunkSize = 512;

@@ -2,6 +2,7 @@
 // two 1024-byte staging buffers, never straight between caller and port.
 #include "sevrinport.h"
 
+#include "../device/device_errors.h"
 #include "../device/serial_device.h"
 #include "../diag/error_dialog.h"
 #include "../diag/log_entry.h"
@@ -12,7 +13,6 @@
 
 // Write failures shown and logged while the library stays loaded.
 static const int32_t kReportedWriteFailures = 3;
-static const uint32_t kErrorInvalidParameter = 87;
 
 // A count beyond the staging buffer is cut to it; a negative one is refused.
 static bool StagedCount(int32_t count, uint32_t *staged) {
