@@ -4,6 +4,7 @@
 #include "network/network_handle.h"
 #include "network/port_url.h"
 #include "platform_text.h"
+#include "rows.h"
 
 #include <windows.h>
 
@@ -67,8 +68,6 @@ std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &di
         answer = "does not answer: OpenComm32 returned " + std::to_string(handle) +
                  (openError != 0 ? " (the thread's last error says " + ErrorCodeText(openError) + ")" : "");
     }
-    for (const SeenDialog &dialog : dialogs.Take())
-        answer += "; dialog: " + EscapedBytes(dialog.body.data(), dialog.body.size()) + " | " +
-                  EscapedBytes(dialog.title.data(), dialog.title.size());
+    for (const SeenDialog &dialog : dialogs.Take()) answer += "; " + DialogText(dialog);
     return answer;
 }
