@@ -4,6 +4,7 @@
 #include "network/network_handle.h"
 #include "network/port_url.h"
 #include "platform_text.h"
+#include "rows.h"
 
 #include <windows.h>
 
@@ -18,9 +19,13 @@ std::string SettingsFileOf(HMODULE library) {
     return file.substr(0, slash == std::string::npos ? 0 : slash + 1) + "Sevrinport.ini";
 }
 
+bool SettingsFileExists(const std::string &settingsFile) {
+    return !settingsFile.empty() && GetFileAttributesA(settingsFile.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 std::vector<NetworkPort> ReadNetworkPorts(const std::string &settingsFile) {
     std::vector<NetworkPort> ports;
-    if (settingsFile.empty() || GetFileAttributesA(settingsFile.c_str()) == INVALID_FILE_ATTRIBUTES) return ports;
+    if (!SettingsFileExists(settingsFile)) return ports;
     char section[32 * 1024];
     const DWORD length = GetPrivateProfileSectionA("Ports", section, sizeof section, settingsFile.c_str());
     for (DWORD at = 0; at < length && section[at] != '\0'; at += static_cast<DWORD>(strlen(&section[at])) + 1) {
@@ -37,7 +42,7 @@ std::vector<NetworkPort> ReadNetworkPorts(const std::string &settingsFile) {
 }
 
 std::string MappedUrlOf(const std::string &settingsFile, int number) {
-    if (settingsFile.empty() || GetFileAttributesA(settingsFile.c_str()) == INVALID_FILE_ATTRIBUTES) return "";
+    if (!SettingsFileExists(settingsFile)) return "";
     char url[kMaxPortUrlLength];
     const std::string key = "COM" + std::to_string(number);
     const DWORD length = GetPrivateProfileStringA("Ports", key.c_str(), "", url, sizeof url, settingsFile.c_str());
@@ -63,8 +68,6 @@ std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &di
         answer = "does not answer: OpenComm32 returned " + std::to_string(handle) +
                  (openError != 0 ? " (the thread's last error says " + ErrorCodeText(openError) + ")" : "");
     }
-    for (const SeenDialog &dialog : dialogs.Take())
-        answer += "; dialog: " + EscapedBytes(dialog.body.data(), dialog.body.size()) + " | " +
-                  EscapedBytes(dialog.title.data(), dialog.title.size());
+    for (const SeenDialog &dialog : dialogs.Take()) answer += "; " + DialogText(dialog);
     return answer;
 }

@@ -22,6 +22,10 @@ struct NetworkPort {
 // library's path cannot be found.
 std::string SettingsFileOf(HMODULE library);
 
+// Whether the file is there; asked before any profile call, as the library
+// asks before it reads one.
+bool SettingsFileExists(const std::string &settingsFile);
+
 // The [Ports] entries in the order of the file; none when there is no file.
 std::vector<NetworkPort> ReadNetworkPorts(const std::string &settingsFile);
 

@@ -63,9 +63,8 @@ int ListPorts(const CheckOptions &options) {
     const std::string settingsFile = SettingsFileOf(library.module());
     const std::vector<NetworkPort> network = ReadNetworkPorts(settingsFile);
     if (network.empty()) {
-        const bool exists =
-            !settingsFile.empty() && GetFileAttributesA(settingsFile.c_str()) != INVALID_FILE_ATTRIBUTES;
-        printf("\nno ports mapped to network servers: %s %s\n", exists ? "no [Ports] entries in" : "there is no",
+        printf("\nno ports mapped to network servers: %s %s\n",
+               SettingsFileExists(settingsFile) ? "no [Ports] entries in" : "there is no",
                OrDash(settingsFile).c_str());
         return 0;
     }

@@ -25,6 +25,11 @@ BYTE ParityCode(char parity) {
 
 } // namespace
 
+LineSettings AskedLine(const CheckOptions &options) {
+    return {static_cast<DWORD>(options.baud), static_cast<BYTE>(options.dataBits), ParityCode(options.parity),
+            static_cast<BYTE>(options.stopBits == 2 ? TWOSTOPBITS : ONESTOPBIT)};
+}
+
 bool ApplyTimeouts(HANDLE port, const CheckOptions &options, std::string *done, DWORD *error) {
     const DWORD perByteMs = LineMillisecondsPerByte(options);
     const DWORD totalMs = static_cast<DWORD>(options.timeoutMs);
@@ -69,10 +74,7 @@ HANDLE OpenFarEnd(int port, const CheckOptions &options, std::string *problem) {
         return INVALID_HANDLE_VALUE;
     }
     // The far end is ours alone: the asked-for line, no flow control.
-    const LineSettings line = {static_cast<DWORD>(options.baud), static_cast<BYTE>(options.dataBits),
-                               ParityCode(options.parity),
-                               static_cast<BYTE>(options.stopBits == 2 ? TWOSTOPBITS : ONESTOPBIT)};
-    if (!SetLine(farEnd, line)) {
+    if (!SetLine(farEnd, AskedLine(options))) {
         *problem = "cannot set the line of the " + label + ": " + ErrorCodeText(GetLastError());
         CloseHandle(farEnd);
         return INVALID_HANDLE_VALUE;

@@ -4,10 +4,15 @@
 #define PORTCHECK_PORT_SETUP_H
 
 #include "options.h"
+#include "winsupport/serial_line.h"
 
 #include <windows.h>
 
 #include <string>
+
+// The asked-for line in the platform's codes, as the far end is set to it
+// and as the driver's record is held against it.
+LineSettings AskedLine(const CheckOptions &options);
 
 // Reads and writes end after the line time of their bytes plus timeoutMs.
 bool ApplyTimeouts(HANDLE port, const CheckOptions &options, std::string *done, DWORD *error);

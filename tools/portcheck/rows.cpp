@@ -50,13 +50,15 @@ void RowLog::BufferRow(const char *call, const std::string &passed, int32_t resu
 
 void RowLog::Note(const std::string &text) { Add("  " + text); }
 
+std::string DialogText(const SeenDialog &dialog) {
+    // The library puts its short error name in the body and the detail in
+    // the title bar; show them in that order.
+    return "dialog: " + EscapedBytes(dialog.body.data(), dialog.body.size()) + " | " +
+           EscapedBytes(dialog.title.data(), dialog.title.size());
+}
+
 void RowLog::DialogRows() {
-    for (const SeenDialog &dialog : dialogs_.Take()) {
-        // The library puts its short error name in the body and the detail
-        // in the title bar; show them in that order.
-        Add("  dialog: " + EscapedBytes(dialog.body.data(), dialog.body.size()) + " | " +
-            EscapedBytes(dialog.title.data(), dialog.title.size()));
-    }
+    for (const SeenDialog &dialog : dialogs_.Take()) Add("  " + DialogText(dialog));
 }
 
 void PrintSlotLegend() {

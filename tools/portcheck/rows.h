@@ -48,4 +48,7 @@ void PrintSlotLegend();
 
 std::string SlotList(const Slots &slots);
 
+// "dialog: BODY | TITLE", escaped: how every dialog is shown.
+std::string DialogText(const SeenDialog &dialog);
+
 #endif

@@ -1,17 +1,12 @@
 #include "settings_check.h"
 
+#include "port_setup.h"
+
 namespace {
 
 std::string ParityWord(int code) {
     static const char *const kWords[] = {"none", "odd", "even", "mark", "space"};
     return code >= 0 && code < 5 ? kWords[code] : "code " + std::to_string(code) + " (none the platform defines)";
-}
-
-int ParityCode(char letter) {
-    static const char kLetters[] = "noems";
-    for (int code = 0; code < 5; ++code)
-        if (kLetters[code] == letter) return code;
-    return 0;
 }
 
 std::string StopBitsText(int code) {
@@ -35,20 +30,20 @@ std::string SettingsNotTaken(HANDLE port, const CheckOptions &asked) {
     DCB dcb = {};
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(port, &dcb)) return "";
+    const LineSettings line = AskedLine(asked);
     std::string held, wanted;
     int differences = 0;
-    if (dcb.BaudRate != static_cast<DWORD>(asked.baud))
-        AddDifference(&held, &wanted, std::to_string(dcb.BaudRate) + " baud", std::to_string(asked.baud) + " baud",
+    if (dcb.BaudRate != line.baudRate)
+        AddDifference(&held, &wanted, std::to_string(dcb.BaudRate) + " baud", std::to_string(line.baudRate) + " baud",
                       &differences);
-    if (dcb.ByteSize != asked.dataBits)
+    if (dcb.ByteSize != line.dataBits)
         AddDifference(&held, &wanted, std::to_string(dcb.ByteSize) + " data bits",
-                      std::to_string(asked.dataBits) + " data bits", &differences);
-    if (dcb.Parity != ParityCode(asked.parity))
-        AddDifference(&held, &wanted, "parity " + ParityWord(dcb.Parity),
-                      "parity " + ParityWord(ParityCode(asked.parity)), &differences);
-    const int stopCode = asked.stopBits == 2 ? TWOSTOPBITS : ONESTOPBIT;
-    if (dcb.StopBits != stopCode)
-        AddDifference(&held, &wanted, StopBitsText(dcb.StopBits), StopBitsText(stopCode), &differences);
+                      std::to_string(line.dataBits) + " data bits", &differences);
+    if (dcb.Parity != line.parity)
+        AddDifference(&held, &wanted, "parity " + ParityWord(dcb.Parity), "parity " + ParityWord(line.parity),
+                      &differences);
+    if (dcb.StopBits != line.stopBits)
+        AddDifference(&held, &wanted, StopBitsText(dcb.StopBits), StopBitsText(line.stopBits), &differences);
     if (held.empty()) return "";
     return "SetCommState32 reported success, yet the driver holds " + held + " where " + wanted +
            (differences == 1 ? " was" : " were") + " asked for";
