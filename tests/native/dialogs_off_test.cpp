@@ -4,16 +4,11 @@
 #include "support/call_cases.h"
 #include "support/trace_test.h"
 
+#include "oracles/log_entries.h"
+
 namespace {
 
 typedef TraceTest DialogsOff;
-
-// The entry as the log documents it, quoted independently of the library.
-std::string NotShownEntry(const std::string &body, const std::string &title) {
-    std::string quoted;
-    for (char c : title) quoted += c == '\n' ? std::string("\\n") : std::string(1, c);
-    return "  Dialog not shown: \"" + body + "\" title \"" + quoted + "\"\r\n";
-}
 
 TEST_F(DialogsOff, EveryDialogOfEveryCallGoesToTheLogInstead) {
     int dialogCases = 0;
@@ -32,7 +27,7 @@ TEST_F(DialogsOff, EveryDialogOfEveryCallGoesToTheLogInstead) {
         for (size_t i = shown.dialogs.size(); i-- > 0;) {
             const std::string &d = shown.dialogs[i];
             const size_t bar = d.find('|');
-            expected.insert(shown.logSizeAtDialog[i], NotShownEntry(d.substr(0, bar), d.substr(bar + 1)));
+            expected.insert(shown.logSizeAtDialog[i], oracle::NotShownEntry(d.substr(0, bar), d.substr(bar + 1)));
         }
         EXPECT_EQ(expected, off.log);
         // Everything else as after the dismissed dialog.
@@ -60,7 +55,7 @@ TEST_F(DialogsOff, OnlyANoKeepsThemOff) {
         FakeSettingSet("Dialogs", "Show", c.value);
         const Observed o = RunCallCase(*readFails);
         EXPECT_EQ(c.shown ? 1u : 0u, o.dialogs.size());
-        EXPECT_EQ(c.shown ? "" : NotShownEntry("Read Error", "Read 20 bytes"), o.log);
+        EXPECT_EQ(c.shown ? "" : oracle::NotShownEntry("Read Error", "Read 20 bytes"), o.log);
     }
 }
 

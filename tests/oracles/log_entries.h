@@ -42,6 +42,14 @@ inline std::string LineQueryEntry(uint32_t code, int32_t id, int32_t handle) {
     return AsFileText(LineQueryText(code, id, handle));
 }
 
+// The entry a dialog kept off the screen leaves instead: its body, and its
+// title with each line feed written as the two characters \n.
+inline std::string NotShownEntry(const std::string &body, const std::string &title) {
+    std::string quoted;
+    for (char c : title) quoted += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return "  Dialog not shown: \"" + body + "\" title \"" + quoted + "\"\r\n";
+}
+
 } // namespace oracle
 
 #endif

@@ -4,6 +4,8 @@
 // with no settings file, shows them as ever.
 #include "support/sevrinport_fixture.h"
 
+#include "oracles/log_entries.h"
+
 #include <stdio.h>
 
 namespace {
@@ -62,12 +64,6 @@ const DialogCase kCases[] = {
     {"ReadComm32 from a handle not open", ReadFromNotAHandle, "Read Error"},
     {"GetCommError32 with no port", QueryWithNoPort, "GetCommError32 Error"},
 };
-
-std::string Quoted(const std::string &text) {
-    std::string quoted;
-    for (char c : text) quoted += c == '\n' ? std::string("\\n") : std::string(1, c);
-    return quoted;
-}
 
 } // namespace
 
@@ -132,8 +128,7 @@ TEST_F(DialogsOffTest, EveryDialogOfEveryCallGoesToTheLogInstead) {
 
         // The entry stands where the dialog came up: before a write's own
         // entry, after the status entry of the line query.
-        const std::string entry =
-            "  Dialog not shown: \"" + std::string(c.body) + "\" title \"" + Quoted(shown.dialogs[0].title) + "\"\r\n";
+        const std::string entry = oracle::NotShownEntry(c.body, shown.dialogs[0].title);
         const bool logFirst = std::string(c.body) == "GetCommError32 Error";
         EXPECT_EQ(off.log, logFirst ? shown.log + entry : entry + shown.log);
     }

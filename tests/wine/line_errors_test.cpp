@@ -1,7 +1,7 @@
 // GetCommError32: line errors and the input queue of the context's port.
 #include "support/sevrinport_fixture.h"
 
-#include <stdio.h>
+#include "oracles/log_entries.h"
 
 typedef SevrinportTest LineErrorsTest;
 
@@ -19,10 +19,8 @@ TEST_F(LineErrorsTest, WithNoPortTheFailureIsLoggedBeforeTheDialog) {
     EXPECT_EQ(params.errors, static_cast<int32_t>(code));
     EXPECT_EQ(params.inQueue, 0);
 
-    char text[96];
-    snprintf(text, sizeof text, "  GetCommError error = 0x%lx:%lu; ID=42:-1\n", code, code);
-    const std::string title = text;
-    const std::string entry = title.substr(0, title.size() - 1) + "\r\n";
+    const std::string title = oracle::LineQueryText(code, 42, -1);
+    const std::string entry = oracle::LineQueryEntry(code, 42, -1);
     EXPECT_EQ(LogContent(), entry);
     EXPECT_EQ(logAtDialog, entry) << "the entry was not on disk when the dialog appeared";
     ASSERT_EQ(dialogs_.seen().size(), 1u);

@@ -4,6 +4,8 @@
 // library handed the platform, not in what the port reports back.
 #include "support/sevrinport_fixture.h"
 
+#include "oracles/log_entries.h"
+
 #include <stdio.h>
 #include <string.h>
 
@@ -15,12 +17,6 @@ DCB PortSettings(int32_t handle) {
     dcb.DCBlength = sizeof dcb;
     EXPECT_TRUE(GetCommState(AsHandle(handle), &dcb));
     return dcb;
-}
-
-std::string ExpectedLogEntry(DWORD code) {
-    char text[96];
-    snprintf(text, sizeof text, "  SetCommState32 Bad! error = 0x%lx:%lu\r\n", code, code);
-    return text;
 }
 
 } // namespace
@@ -161,7 +157,7 @@ TEST_F(LineSettingsTest, RejectedModeStringLeavesThePortAlone) {
     EXPECT_EQ(Spy().parseMode, "COM2: baud=9600 parity=n data=8 stop=3");
     ASSERT_NE(Spy().parseLastError, 0u) << "the platform took stop=3";
     EXPECT_EQ(Spy().applies, appliesBefore);
-    EXPECT_EQ(LogContent(), ExpectedLogEntry(Spy().parseLastError));
+    EXPECT_EQ(LogContent(), oracle::SettingsEntry(Spy().parseLastError));
     EXPECT_EQ(PortSettings(handle_).BaudRate, before.BaudRate);
     EXPECT_TRUE(dialogs_.seen().empty());
 }
@@ -175,7 +171,7 @@ TEST_F(LineSettingsWithoutPortTest, BeforeAnyOpenTheCallFailsAndEachRejectionIsA
     EXPECT_EQ(Spy().parseMode, "COM-1: baud=9600 parity=n data=8 stop=1");
     const DWORD code = Spy().parseLastError;
     ASSERT_NE(code, 0u) << "the platform took a mode string for COM-1";
-    const std::string entry = ExpectedLogEntry(code);
+    const std::string entry = oracle::SettingsEntry(code);
     EXPECT_EQ(LogContent(), entry);
 
     state.status = kSentinel;

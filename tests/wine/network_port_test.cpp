@@ -7,11 +7,12 @@
 
 #include <windows.h>
 
-#include <stdio.h>
 #include <string.h>
 
 #include <string>
 
+#include "oracles/log_entries.h"
+#include "oracles/log_file.h"
 #include "support/cable_control.h"
 #include "support/scratch_directory.h"
 #include "winsupport/dialog_watcher.h"
@@ -236,11 +237,7 @@ TEST_F(NetworkPortTest, AServerKilledMidStreamTakesEachCallsFailurePath) {
     ASSERT_EQ(1u, dialogs_.seen().size());
     EXPECT_EQ("Write Error", dialogs_.seen()[0].body);
     EXPECT_EQ("Write 6 bytes", dialogs_.seen()[0].title);
-    char entry[64];
-    snprintf(entry, sizeof entry, "  WriteFile error = 0x%x:%d\r\n", static_cast<unsigned>(code), code);
-    std::string log;
-    ReadWholeFile("Sevrinport.txt", &log);
-    EXPECT_EQ(entry, log);
+    EXPECT_EQ(oracle::WriteEntry(code), oracle::ReadLogFile());
 
     CommIoParams read = {handle_, kSentinel, 4, kSentinel, kSentinel};
     EXPECT_EQ(-1, dll().ReadComm32(&read));

@@ -1,13 +1,6 @@
 #include "support/trace_test.h"
 
-#include <fstream>
-#include <iterator>
-
-std::string FileContent(const std::string &name) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return std::string();
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string FileContent(const std::string &name) { return oracle::ReadLogFile(name); }
 
 void TraceTest::SetUp() {
     PortTest::SetUp();
