@@ -5,13 +5,15 @@
 // in the DLL, serial_device_fake.cpp in the native tests) or to a network
 // port of the port map (../network/network_device.h). Handles are 32-bit
 // values; -1 means no device. Every operation leaves the thread's last
-// error behind as the platform set it, so callers can judge the outcome
-// by the result and the last error together.
+// error (../thread/last_error.h) behind as the platform set it, so callers
+// can judge the outcome by the result and the last error together.
 #ifndef SEVRINPORT_DEVICE_SERIAL_DEVICE_H
 #define SEVRINPORT_DEVICE_SERIAL_DEVICE_H
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "../thread/last_error.h"
 
 typedef int32_t DeviceHandle;
 const DeviceHandle kNoDevice = -1;
@@ -45,9 +47,6 @@ struct LineStatus {
     uint32_t errors;  // line-error mask, cleared in the driver by the query
     uint32_t inQueue; // bytes waiting in the input queue
 };
-
-uint32_t DeviceGetLastError();
-void DeviceSetLastError(uint32_t code);
 
 // Opens the named device for exclusive synchronous reading and writing.
 DeviceHandle DeviceOpen(const char *name);

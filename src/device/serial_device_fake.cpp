@@ -79,9 +79,9 @@ static void CopyName(char *to, size_t size, const char *from) {
     to[n] = '\0';
 }
 
-uint32_t DeviceGetLastError() { return g_fakeDevice.lastError; }
+uint32_t ThreadLastError() { return g_fakeDevice.lastError; }
 
-void DeviceSetLastError(uint32_t code) { g_fakeDevice.lastError = code; }
+void SetThreadLastError(uint32_t code) { g_fakeDevice.lastError = code; }
 
 DeviceHandle LocalDeviceOpen(const char *name) {
     FakeOutcome o = Take(kFakeOpen, kNoDevice, 0);

@@ -22,9 +22,9 @@ static_assert(offsetof(DCB, wReserved1) == offsetof(DeviceSettings, reserved1), 
 // platform's own conversions both ways, which are plain copies on 32-bit.
 static HANDLE ToHandle(DeviceHandle handle) { return LongToHandle(handle); }
 
-uint32_t DeviceGetLastError() { return GetLastError(); }
+uint32_t ThreadLastError() { return GetLastError(); }
 
-void DeviceSetLastError(uint32_t code) { SetLastError(code); }
+void SetThreadLastError(uint32_t code) { SetLastError(code); }
 
 DeviceHandle LocalDeviceOpen(const char *name) {
     HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);

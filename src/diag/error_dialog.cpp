@@ -2,7 +2,7 @@
 // edit counts at the next failure; without the file, every dialog shows.
 #include "error_dialog.h"
 
-#include "../device/serial_device.h"
+#include "../thread/last_error.h"
 #include "../settings/settings_file.h"
 #include "../trace/trace.h"
 #include "../trace/trace_text.h"
@@ -52,7 +52,6 @@ void ShowErrorDialog(const char *body, const char *title) {
         ShowMessageBox(body, title);
         return;
     }
-    const uint32_t lastError = DeviceGetLastError();
+    const LastErrorKept kept;
     LogDialogNotShown(body, title);
-    DeviceSetLastError(lastError);
 }

@@ -1,6 +1,6 @@
 #include "log_entry.h"
 
-#include "../device/serial_device.h"
+#include "../thread/last_error.h"
 #include "../trace/trace.h"
 #include "log_file.h"
 
@@ -15,5 +15,5 @@ void WriteLogEntry(const char *text) {
         LogFileWrite(fd, text, strlen(text));
         LogFileClose(fd);
     }
-    DeviceSetLastError(0);
+    SetThreadLastError(0);
 }

@@ -50,14 +50,14 @@ Connection *Find(DeviceHandle handle) {
 }
 
 int32_t Fail(uint32_t code) {
-    DeviceSetLastError(code);
+    SetThreadLastError(code);
     return 0;
 }
 
 // A call that worked leaves the last error as the port logic set it,
 // whatever the sockets library did to it on the way.
 int32_t Succeed(uint32_t before) {
-    DeviceSetLastError(before);
+    SetThreadLastError(before);
     return 1;
 }
 
@@ -214,7 +214,7 @@ uint32_t Negotiate(Connection *c) {
 DeviceHandle NetworkDeviceOpen(const char *urlText) {
     PortUrl url;
     if (!ParsePortUrl(urlText, &url)) {
-        DeviceSetLastError(kErrorBadPathname);
+        SetThreadLastError(kErrorBadPathname);
         return kNoDevice;
     }
     Connection *c = NULL;
@@ -222,14 +222,14 @@ DeviceHandle NetworkDeviceOpen(const char *urlText) {
     for (; slot < kMaxNetworkPorts && c == NULL; ++slot)
         if (g_connections[slot].handle == 0) c = &g_connections[slot];
     if (c == NULL) {
-        DeviceSetLastError(kErrorTooManyOpen);
+        SetThreadLastError(kErrorTooManyOpen);
         return kNoDevice;
     }
-    const uint32_t before = DeviceGetLastError();
+    const uint32_t before = ThreadLastError();
     LinkSocket link = 0;
     const uint32_t error = LinkConnect(url.host, url.port, url.connectTimeoutMs, &link);
     if (error != 0) {
-        DeviceSetLastError(error);
+        SetThreadLastError(error);
         return kNoDevice;
     }
 
@@ -245,20 +245,20 @@ DeviceHandle NetworkDeviceOpen(const char *urlText) {
         if (refused != 0) {
             LinkClose(link);
             memset(c, 0, sizeof *c);
-            DeviceSetLastError(refused);
+            SetThreadLastError(refused);
             return kNoDevice;
         }
     }
     ++g_openCount;
     c->handle = kNetworkHandleTag | static_cast<int32_t>((g_openCount & 0xffffu) << 8) | ((slot - 1) << 2);
-    DeviceSetLastError(before);
+    SetThreadLastError(before);
     return c->handle;
 }
 
 int32_t NetworkDeviceClose(DeviceHandle handle) {
     Connection *c = Find(handle);
     if (c == NULL) return Fail(kErrorInvalidHandle);
-    const uint32_t before = DeviceGetLastError();
+    const uint32_t before = ThreadLastError();
     LinkClose(c->link);
     memset(c, 0, sizeof *c);
     return Succeed(before);
@@ -274,7 +274,7 @@ int32_t NetworkDeviceReadSettings(DeviceHandle handle, DeviceSettings *settings)
 int32_t NetworkDeviceApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
     Connection *c = Find(handle);
     if (c == NULL) return Fail(kErrorInvalidHandle);
-    const uint32_t before = DeviceGetLastError();
+    const uint32_t before = ThreadLastError();
     if (c->url.kind == kPortSocket) {
         c->settings = *settings;
         return 1;
@@ -306,7 +306,7 @@ int32_t NetworkDeviceWrite(DeviceHandle handle, const void *bytes, uint32_t coun
     *written = 0;
     Connection *c = Find(handle);
     if (c == NULL) return Fail(kErrorInvalidHandle);
-    const uint32_t before = DeviceGetLastError();
+    const uint32_t before = ThreadLastError();
     // A server that went away is found here rather than after the bytes
     // vanished into the network.
     Drain(c);
@@ -340,7 +340,7 @@ int32_t NetworkDeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint
     *received = 0;
     Connection *c = Find(handle);
     if (c == NULL) return Fail(kErrorInvalidHandle);
-    const uint32_t before = DeviceGetLastError();
+    const uint32_t before = ThreadLastError();
     uint8_t *to = static_cast<uint8_t *>(bytes);
     const uint32_t start = LinkNowMs();
     for (;;) {
@@ -359,7 +359,7 @@ int32_t NetworkDeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint
 int32_t NetworkDeviceQueryLineStatus(DeviceHandle handle, LineStatus *status) {
     Connection *c = Find(handle);
     if (c == NULL) return Fail(kErrorInvalidHandle);
-    const uint32_t before = DeviceGetLastError();
+    const uint32_t before = ThreadLastError();
     Drain(c);
     if (c->failure != 0) return Fail(c->failure);
     status->errors = c->lineErrors;

@@ -46,7 +46,7 @@ static int32_t SendStaged(CommIoParams *params) {
     const int32_t count = params->count;
 
     params->transferred = 0;
-    DeviceSetLastError(0);
+    SetThreadLastError(0);
 
     uint32_t error = kErrorInvalidParameter;
     uint32_t staged = 0;
@@ -54,7 +54,7 @@ static int32_t SendStaged(CommIoParams *params) {
         uint32_t written = 0;
         const int32_t ok = DeviceWrite(ctx.handle, ctx.writeBuffer, staged, &written);
         params->transferred = static_cast<int32_t>(written);
-        error = DeviceGetLastError();
+        error = ThreadLastError();
         if (ok && error == 0) return params->transferred;
     }
 
@@ -81,7 +81,7 @@ static int32_t ReceiveIntoStaging(CommIoParams *params) {
     // read may have filled need the clearing.
     memset(ctx.readBuffer, 0, ctx.readBufferUsed);
     ctx.readBufferUsed = 0;
-    DeviceSetLastError(0);
+    SetThreadLastError(0);
 
     uint32_t error = kErrorInvalidParameter;
     uint32_t staged = 0;
@@ -89,7 +89,7 @@ static int32_t ReceiveIntoStaging(CommIoParams *params) {
         uint32_t received = 0;
         const int32_t ok = DeviceRead(params->handle, ctx.readBuffer, staged, &received);
         params->transferred = static_cast<int32_t>(received);
-        error = DeviceGetLastError();
+        error = ThreadLastError();
         // A successful read filled exactly what it reports; a failed one may
         // have left bytes anywhere it was given.
         const bool exact = ok && error == 0 && received <= staged;

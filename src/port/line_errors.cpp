@@ -13,13 +13,13 @@ static int32_t QueryLineErrors(CommErrorParams *params) {
     PortContext &ctx = g_portContext;
 
     uint32_t mask = 0;
-    DeviceSetLastError(0);
+    SetThreadLastError(0);
     LineStatus status = {0, 0};
     const int32_t ok = DeviceQueryLineStatus(ctx.handle, &status);
     if (ok) {
         mask = status.errors;
     } else {
-        mask = DeviceGetLastError();
+        mask = ThreadLastError();
         status.inQueue = 0; // a failed query fills no status
         if (mask != 0) {
             const char *entry = FillMessageBuffer("  GetCommError error = 0x%0x:%d; ID=%d:%d\n", mask,

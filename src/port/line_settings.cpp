@@ -24,9 +24,9 @@ static int32_t ApplyLineSettings(CommStateParams *params) {
 
     DeviceSettings requested;
     memset(&requested, 0, sizeof requested);
-    DeviceSetLastError(0);
+    SetThreadLastError(0);
     DeviceParseMode(mode, &requested);
-    const uint32_t parseError = DeviceGetLastError();
+    const uint32_t parseError = ThreadLastError();
     if (parseError != 0) {
         WriteLogEntry(FillMessageBuffer("  SetCommState32 Bad! error = 0x%0x:%d\n", parseError,
                                         static_cast<int32_t>(parseError)));
@@ -46,7 +46,7 @@ static int32_t ApplyLineSettings(CommStateParams *params) {
     current.stopBits = requested.stopBits;
     current.length = kDeviceSettingsLength;
 
-    DeviceSetLastError(0);
+    SetThreadLastError(0);
     return DeviceApplySettings(ctx.handle, &current);
 }
 

@@ -11,11 +11,11 @@ static int32_t ClosePort(CloseCommParams *params) {
     PortContext &ctx = g_portContext;
     const DeviceHandle handle = params->handle;
 
-    DeviceSetLastError(0);
+    SetThreadLastError(0);
     int32_t result = DeviceClose(handle);
     if (result == 0) {
         // Fetched as the platform discipline asks; the dialog shows no code.
-        (void)DeviceGetLastError();
+        (void)ThreadLastError();
         ShowErrorDialog("Close Error", FillMessageBuffer("Close COM%d", handle));
     }
     // The context forgets its port whatever was closed and however it went.
@@ -42,15 +42,15 @@ static int32_t OpenPort(OpenCommParams *params) {
     }
 
     const int32_t portNumber = params->portNumber;
-    DeviceSetLastError(0);
+    SetThreadLastError(0);
     // The device namespace reaches COM10 and above, and keeps a number of
     // 0 or below from naming an ordinary file.
     const char *name = FillMessageBuffer("\\\\.\\COM%d", portNumber);
 
-    DeviceSetLastError(0);
+    SetThreadLastError(0);
     const DeviceHandle handle = DeviceOpen(name);
     params->handle = handle;
-    (void)DeviceGetLastError(); // an open failure is reported by the result alone
+    (void)ThreadLastError(); // an open failure is reported by the result alone
 
     ctx.handle = handle;
     ctx.portNumber = portNumber;

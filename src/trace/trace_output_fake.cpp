@@ -30,7 +30,7 @@ void FakeTraceOutputReset() {
 void FakeTraceDiskFull(bool full) { g_diskFull = full; }
 
 bool TraceFileOpen(const char *path) {
-    DeviceSetLastError(kTraceOutputLastError);
+    SetThreadLastError(kTraceOutputLastError);
     g_traceFile = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
     return g_traceFile != -1;
 }
@@ -41,14 +41,14 @@ void TraceFileClose() {
 }
 
 uint64_t TraceFileSize() {
-    DeviceSetLastError(kTraceOutputLastError);
+    SetThreadLastError(kTraceOutputLastError);
     struct stat st;
     if (g_traceFile == -1 || fstat(g_traceFile, &st) != 0) return 0;
     return static_cast<uint64_t>(st.st_size);
 }
 
 bool TraceFileAppend(const char *text, size_t length) {
-    DeviceSetLastError(kTraceOutputLastError);
+    SetThreadLastError(kTraceOutputLastError);
     if (g_traceFile == -1 || g_diskFull) return false;
     return write(g_traceFile, text, length) == static_cast<ssize_t>(length);
 }
@@ -56,7 +56,7 @@ bool TraceFileAppend(const char *text, size_t length) {
 bool TraceFileReplace(const char *from, const char *to) { return rename(from, to) == 0; }
 
 void TraceDebuggerLine(const char *line) {
-    DeviceSetLastError(kTraceOutputLastError);
+    SetThreadLastError(kTraceOutputLastError);
     const size_t length = strlen(line);
     if (g_debuggerLength + length + 1 > sizeof g_debugger) return;
     memcpy(g_debugger + g_debuggerLength, line, length + 1);

@@ -49,7 +49,7 @@ void FakeEnvironmentSet(const char *name, const char *value) {
 const uint32_t kTraceProcessLastError = 0x7acf;
 
 uint64_t TraceClockMicroseconds() {
-    DeviceSetLastError(kTraceProcessLastError);
+    SetThreadLastError(kTraceProcessLastError);
     const uint64_t now = g_fakeProcess.clock;
     g_fakeProcess.clock += g_fakeProcess.clockStep;
     return now;
@@ -95,12 +95,12 @@ bool TraceThreadingOpen() { return !g_fakeProcess.threadingFails; }
 void TraceThreadingClose() {}
 
 void *TraceThreadCall() {
-    DeviceSetLastError(kTraceProcessLastError);
+    SetThreadLastError(kTraceProcessLastError);
     return t_call;
 }
 
 void TraceSetThreadCall(void *call) {
-    DeviceSetLastError(kTraceProcessLastError);
+    SetThreadLastError(kTraceProcessLastError);
     t_call = call;
 }
 

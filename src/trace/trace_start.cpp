@@ -99,7 +99,7 @@ static void WriteLine(const char *what) {
 }
 
 void TraceStart() {
-    const uint32_t savedError = DeviceGetLastError();
+    const uint32_t savedError = ThreadLastError();
     memset(&g_traceState, 0, sizeof g_traceState);
     char value[kTracePathSize];
     Setting(kTraceVariable, "Output", value, sizeof value);
@@ -117,12 +117,12 @@ void TraceStart() {
             TraceThreadingClose();
         }
     }
-    DeviceSetLastError(savedError);
+    SetThreadLastError(savedError);
 }
 
 void TraceStop(bool processEnding) {
     if (!g_traceOn) return;
-    const uint32_t savedError = DeviceGetLastError();
+    const uint32_t savedError = ThreadLastError();
     g_traceState.unlocked = processEnding;
     WriteLine("Sevrinport unloaded");
     g_traceOn = false;
@@ -130,5 +130,5 @@ void TraceStop(bool processEnding) {
     if (g_traceState.fileOpen) TraceFileClose();
     g_traceState.fileOpen = false;
     TraceThreadingClose();
-    DeviceSetLastError(savedError);
+    SetThreadLastError(savedError);
 }

@@ -115,7 +115,7 @@ Report StartStringReport(const char *name, const void *address) {
 }
 
 void BeginCall(TraceCall *call) {
-    const uint32_t saved = DeviceGetLastError();
+    const uint32_t saved = ThreadLastError();
     call->outer = static_cast<TraceCall *>(TraceThreadCall());
     call->start = TraceElapsed();
     call->dialogs = 0;
@@ -123,7 +123,7 @@ void BeginCall(TraceCall *call) {
     call->errorAtNote = 0;
     call->noteText = TraceTextIn(call->notes, sizeof call->notes);
     TraceSetThreadCall(call);
-    DeviceSetLastError(saved);
+    SetThreadLastError(saved);
 }
 
 // The error of a failed call that keeps none in its record: the one its
@@ -136,7 +136,7 @@ uint32_t JudgedError(const TraceCall &call, uint32_t lastError) { return call.no
 template <typename Params>
 uint32_t CallJudged(const TraceCall &trace, Report *r, int32_t (*call)(Params *), Params *params, int32_t failure) {
     r->result = call(params);
-    const uint32_t lastError = DeviceGetLastError();
+    const uint32_t lastError = ThreadLastError();
     r->failed = r->result == failure;
     r->error = JudgedError(trace, lastError);
     return lastError;
@@ -220,7 +220,7 @@ void EndCall(TraceCall *call, const Report &r, uint32_t lastError) {
     if (r.dumpLength > 0) AppendDump(&text, r.dumpLabel, r.dump, r.dumpLength);
     TextAppendBytes(&text, call->noteText.data, call->noteText.length);
     TraceEmit(text.data, text.length);
-    DeviceSetLastError(lastError);
+    SetThreadLastError(lastError);
 }
 
 // What the staging buffers could hold of a transfer the device reported.
@@ -284,7 +284,7 @@ int32_t TraceWriteBuff32(const char *source, int32_t (*call)(const char *)) {
     BeginCall(&trace);
     Report r = StartStringReport("WriteBuff32", source);
     r.result = call(source);
-    const uint32_t lastError = DeviceGetLastError();
+    const uint32_t lastError = ThreadLastError();
     r.string = g_portContext.writeBuffer;
     r.stringLength = g_portContext.writeBufferUsed;
     EndCall(&trace, r, lastError);
@@ -296,7 +296,7 @@ int32_t TraceWriteComm32(CommIoParams *params, int32_t (*call)(CommIoParams *)) 
     BeginCall(&trace);
     Report r = StartReport("WriteComm32", kWriteSlots, params);
     r.result = call(params);
-    const uint32_t lastError = DeviceGetLastError();
+    const uint32_t lastError = ThreadLastError();
     r.failed = r.result == -1;
     if (params != NULL) {
         // A reported failure keeps its code in the record; a silent one
@@ -315,7 +315,7 @@ int32_t TraceReadComm32(CommIoParams *params, int32_t (*call)(CommIoParams *)) {
     BeginCall(&trace);
     Report r = StartReport("ReadComm32", kReadSlots, params);
     r.result = call(params);
-    const uint32_t lastError = DeviceGetLastError();
+    const uint32_t lastError = ThreadLastError();
     r.failed = r.result == -1;
     if (params != NULL) {
         r.error = static_cast<uint32_t>(params->error);
@@ -332,7 +332,7 @@ int32_t TraceReadBuff32(char *destination, int32_t (*call)(char *)) {
     BeginCall(&trace);
     Report r = StartStringReport("ReadBuff32", destination);
     r.result = call(destination);
-    const uint32_t lastError = DeviceGetLastError();
+    const uint32_t lastError = ThreadLastError();
     r.stringArrow = "-> ";
     r.string = reinterpret_cast<const unsigned char *>(destination);
     r.stringLength = SEVRINPORT_READBUFF_SIZE;
@@ -348,7 +348,7 @@ int32_t TraceGetCommError32(CommErrorParams *params, int32_t (*call)(CommErrorPa
     BeginCall(&trace);
     Report r = StartReport("GetCommError32", kErrorSlots, params);
     r.result = call(params);
-    const uint32_t lastError = DeviceGetLastError();
+    const uint32_t lastError = ThreadLastError();
     r.failed = r.result == 0;
     if (params != NULL) r.error = static_cast<uint32_t>(params->errors);
     EndCall(&trace, r, lastError);
@@ -359,7 +359,7 @@ int32_t TraceGetCommError32(CommErrorParams *params, int32_t (*call)(CommErrorPa
 // any call is written on its own.
 static void Note(const char *label, const char *first, const char *between, const char *second, const char *after,
                  bool isDialog) {
-    const uint32_t saved = DeviceGetLastError();
+    const uint32_t saved = ThreadLastError();
     TraceCall *call = static_cast<TraceCall *>(TraceThreadCall());
     char line[kNotesSize];
     TraceText own = TraceTextIn(line, sizeof line);
@@ -379,7 +379,7 @@ static void Note(const char *label, const char *first, const char *between, cons
     } else {
         TraceEmit(own.data, own.length);
     }
-    DeviceSetLastError(saved);
+    SetThreadLastError(saved);
 }
 
 void TraceDialog(const char *body, const char *title, bool shown) {

@@ -48,7 +48,7 @@ TEST_F(LastError, StaleValueIsNotTakenForTheCallsOwn) {
         ResetLibraryState();
         OpenCommParams open = {1, 0, 0, 0};
         ASSERT_EQ(100, OpenComm32(&open));
-        DeviceSetLastError(1234);
+        SetThreadLastError(1234);
         c.run();
         EXPECT_EQ(0, g_dialogRecorder.count);
     }

@@ -100,7 +100,7 @@ TEST_F(LineSettings, RejectedModeStringIsLoggedAndAppliesNothing) {
         EXPECT_EQ(readsBefore, FakeDeviceCalls(kFakeReadSettings));
         EXPECT_EQ(0, FakeDeviceCalls(kFakeApplySettings));
         EXPECT_EQ(0, g_dialogRecorder.count);
-        EXPECT_EQ(0u, DeviceGetLastError());
+        EXPECT_EQ(0u, ThreadLastError());
     }
 }
 

@@ -98,16 +98,16 @@ TEST_F(LogEntry, FollowsTheCurrentDirectory) {
 }
 
 TEST_F(LogEntry, LastErrorIsZeroAfterwardsWrittenOrLost) {
-    DeviceSetLastError(1234);
+    SetThreadLastError(1234);
     WriteLogEntry("  written\n");
-    EXPECT_EQ(0u, DeviceGetLastError());
+    EXPECT_EQ(0u, ThreadLastError());
 
     ASSERT_EQ(0, mkdir("blocked", 0700));
     ASSERT_EQ(0, chdir("blocked"));
     ASSERT_EQ(0, mkdir("Sevrinport.txt", 0700));
-    DeviceSetLastError(1234);
+    SetThreadLastError(1234);
     WriteLogEntry("  lost\n");
-    EXPECT_EQ(0u, DeviceGetLastError());
+    EXPECT_EQ(0u, ThreadLastError());
 }
 
 // Wherever the log cannot be written (root ignores permission bits, so a
@@ -146,7 +146,7 @@ TEST_F(LogEntry, CallersGoOnWhenTheEntryIsLost) {
         ASSERT_EQ(2, g_dialogRecorder.count);
         EXPECT_STREQ("Write 4 bytes", g_dialogRecorder.dialogs[0].title);
         EXPECT_STREQ("  GetCommError error = 0x6:6; ID=9:-1\n", g_dialogRecorder.dialogs[1].title);
-        EXPECT_EQ(0u, DeviceGetLastError());
+        EXPECT_EQ(0u, ThreadLastError());
         ASSERT_EQ(0, chdir(scratchDir().c_str()));
     }
 }

@@ -127,10 +127,10 @@ Observed RunCallCase(const CallCase &c, const std::function<void()> &beforeCall)
 
     int32_t slots[5] = {kSentinel, kSentinel, kSentinel, kSentinel, kSentinel};
     char bytes[8] = {'s', 's', 's', 's', 's', 's', 's', 's'};
-    DeviceSetLastError(kStaleError);
+    SetThreadLastError(kStaleError);
     Observed o;
     o.result = c.call(slots, bytes);
-    o.lastError = DeviceGetLastError();
+    o.lastError = ThreadLastError();
 
     o.slots.assign(slots, slots + 5);
     o.bytes = Bytes(bytes, sizeof bytes);
