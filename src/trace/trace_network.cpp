@@ -26,7 +26,7 @@ void AppendUrl(TraceText *text, const char *url) {
 
 } // namespace
 
-void AppendNetworkOpen(TraceText *text, int32_t portNumber, DeviceHandle opened) {
+void AppendNetworkOpen(TraceText *text, const char *name, DeviceHandle opened) {
     NetworkPortState state;
     if (IsNetworkHandle(opened) && DescribeNetworkPort(opened, &state)) {
         TextAppendLabel(text, "network");
@@ -37,10 +37,6 @@ void AppendNetworkOpen(TraceText *text, int32_t portNumber, DeviceHandle opened)
     }
     if (opened != kNoDevice) return;
     // A refused open keeps no connection to ask: the map says what it tried.
-    char name[32];
-    TraceText device = TraceTextIn(name, sizeof name);
-    TextAppend(&device, "\\\\.\\COM");
-    TextAppendSigned(&device, portNumber);
     char url[kMaxPortUrlLength];
     if (!MappedPortUrl(name, url, sizeof url)) return;
     TextAppendLabel(text, "network");

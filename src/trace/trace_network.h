@@ -12,8 +12,8 @@
 // Room for a line of either kind, the URL at its longest escaped.
 const size_t kNetworkRemarkSize = 2400;
 
-// After OpenComm32 of portNumber returned `opened`.
-void AppendNetworkOpen(TraceText *text, int32_t portNumber, DeviceHandle opened);
+// After OpenComm32 asked the device `name` for its port and got `opened`.
+void AppendNetworkOpen(TraceText *text, const char *name, DeviceHandle opened);
 // After SetCommState32 on the port `handle`.
 void AppendNetworkSettings(TraceText *text, DeviceHandle handle);
 
