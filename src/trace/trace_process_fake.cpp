@@ -1,7 +1,7 @@
 #include "trace_process_fake.h"
 #include "trace_process.h"
 
-#include "../device/serial_device.h"
+#include "../thread/last_error.h"
 
 #include <limits.h>
 #include <pthread.h>

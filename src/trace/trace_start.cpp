@@ -2,9 +2,9 @@
 // file beside the library; read once, at load.
 #include "trace.h"
 
-#include "../device/serial_device.h"
 #include "../frame/library_version.h"
 #include "../settings/settings_file.h"
+#include "../thread/last_error.h"
 #include "trace_output.h"
 #include "trace_process.h"
 #include "trace_state.h"
@@ -99,7 +99,7 @@ static void WriteLine(const char *what) {
 }
 
 void TraceStart() {
-    const uint32_t savedError = ThreadLastError();
+    const LastErrorKept kept;
     memset(&g_traceState, 0, sizeof g_traceState);
     char value[kTracePathSize];
     Setting(kTraceVariable, "Output", value, sizeof value);
@@ -117,12 +117,11 @@ void TraceStart() {
             TraceThreadingClose();
         }
     }
-    SetThreadLastError(savedError);
 }
 
 void TraceStop(bool processEnding) {
     if (!g_traceOn) return;
-    const uint32_t savedError = ThreadLastError();
+    const LastErrorKept kept;
     g_traceState.unlocked = processEnding;
     WriteLine("Sevrinport unloaded");
     g_traceOn = false;
@@ -130,5 +129,4 @@ void TraceStop(bool processEnding) {
     if (g_traceState.fileOpen) TraceFileClose();
     g_traceState.fileOpen = false;
     TraceThreadingClose();
-    SetThreadLastError(savedError);
 }
