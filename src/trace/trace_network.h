@@ -5,7 +5,7 @@
 #define SEVRINPORT_TRACE_TRACE_NETWORK_H
 
 #include "../device/serial_device.h"
-#include "trace_text.h"
+#include "../text/bounded_text.h"
 
 #include <stdint.h>
 
@@ -13,8 +13,8 @@
 const size_t kNetworkRemarkSize = 2400;
 
 // After OpenComm32 asked the device `name` for its port and got `opened`.
-void AppendNetworkOpen(TraceText *text, const char *name, DeviceHandle opened);
+void AppendNetworkOpen(BoundedText *text, const char *name, DeviceHandle opened);
 // After SetCommState32 on the port `handle`.
-void AppendNetworkSettings(TraceText *text, DeviceHandle handle);
+void AppendNetworkSettings(BoundedText *text, DeviceHandle handle);
 
 #endif

@@ -12,8 +12,7 @@
 #include "../thread/last_error.h"
 #include "trace_network.h"
 #include "trace_process.h"
-#include "trace_state.h"
-#include "trace_text.h"
+#include "trace_writer.h"
 
 #include <stddef.h>
 #include <string.h>
@@ -34,7 +33,7 @@ struct TraceCall {
     TraceCall *outer;
     uint64_t start;
     char notes[kNotesSize];
-    TraceText noteText;
+    BoundedText noteText;
 };
 
 struct Slot {
@@ -74,12 +73,12 @@ struct CallShape {
     // The bytes the call moved, as rows under it; NULL shows none.
     const char *dumpLabel;
     // Lines of its own under the call; NULL when it has none.
-    void (*appendRemarks)(TraceText *text, const CallOutcome &outcome);
+    void (*appendRemarks)(BoundedText *text, const CallOutcome &outcome);
 };
 
 template <size_t N>
 constexpr CallShape RecordShape(const char *name, const Slot (&slots)[N], const char *dumpLabel,
-                                void (*appendRemarks)(TraceText *, const CallOutcome &)) {
+                                void (*appendRemarks)(BoundedText *, const CallOutcome &)) {
     static_assert(N <= kMaxSlots, "record slots");
     return CallShape{name, slots, N, NULL, dumpLabel, appendRemarks};
 }
@@ -90,7 +89,7 @@ constexpr CallShape StringShape(const char *name, const char *stringArrow, const
 
 // The open's close of the port before belongs to it and shows under it,
 // then where the open reached.
-void AppendOpenRemarks(TraceText *text, const CallOutcome &outcome) {
+void AppendOpenRemarks(BoundedText *text, const CallOutcome &outcome) {
     if (outcome.previous != kNoDevice) {
         TextAppendLabel(text, outcome.previousClosed ? "closed" : "not closed");
         TextAppend(text, "handle ");
@@ -101,7 +100,7 @@ void AppendOpenRemarks(TraceText *text, const CallOutcome &outcome) {
     if (outcome.deviceName != NULL) AppendNetworkOpen(text, outcome.deviceName, outcome.device);
 }
 
-void AppendSettingsRemarks(TraceText *text, const CallOutcome &outcome) {
+void AppendSettingsRemarks(BoundedText *text, const CallOutcome &outcome) {
     if (outcome.device != kNoDevice) AppendNetworkSettings(text, outcome.device);
 }
 
@@ -124,11 +123,11 @@ void BeginCall(TraceCall *call) {
     const LastErrorKept kept;
     call->outer = static_cast<TraceCall *>(TraceThreadCall());
     call->start = TraceElapsed();
-    call->noteText = TraceTextIn(call->notes, sizeof call->notes);
+    call->noteText = TextIn(call->notes, sizeof call->notes);
     TraceSetThreadCall(call);
 }
 
-void AppendSlots(TraceText *text, const CallShape &shape, const int32_t *values) {
+void AppendSlots(BoundedText *text, const CallShape &shape, const int32_t *values) {
     TextAppend(text, "{");
     for (size_t i = 0; i < shape.slotCount; ++i) {
         if (i > 0) TextAppend(text, " ");
@@ -140,12 +139,11 @@ void AppendSlots(TraceText *text, const CallShape &shape, const int32_t *values)
 }
 
 // Sixteen bytes a row: offset, the bytes in hexadecimal, the printable ones.
-void AppendDump(TraceText *text, const char *label, const unsigned char *bytes, size_t count) {
-    static const char kHex[] = "0123456789abcdef";
+void AppendDump(BoundedText *text, const char *label, const unsigned char *bytes, size_t count) {
     for (size_t row = 0; row < count; row += kDumpRow) {
         TextAppendLabel(text, label);
-        const char offset[6] = {
-            kHex[(row >> 12) & 0xf], kHex[(row >> 8) & 0xf], kHex[(row >> 4) & 0xf], kHex[row & 0xf], ' ', ' '};
+        char offset[6] = {'0', '0', '0', '0', ' ', ' '};
+        HexDigitsInto(offset, static_cast<uint32_t>(row), 4);
         TextAppendBytes(text, offset, sizeof offset);
         char hex[kDumpRow * 3];
         char printable[kDumpRow];
@@ -154,8 +152,7 @@ void AppendDump(TraceText *text, const char *label, const unsigned char *bytes, 
         if (n > kDumpRow) n = kDumpRow;
         for (size_t i = 0; i < n; ++i) {
             const unsigned char c = bytes[row + i];
-            hex[i * 3] = kHex[c >> 4];
-            hex[i * 3 + 1] = kHex[c & 0xf];
+            HexDigitsInto(hex + i * 3, c, 2);
             printable[i] = c >= 0x20 && c <= 0x7e ? static_cast<char>(c) : '.';
         }
         TextAppendBytes(text, hex, sizeof hex);
@@ -170,7 +167,7 @@ void EndCall(TraceCall *call, const CallShape &shape, const void *record, const 
     TraceSetThreadCall(call->outer);
     const uint64_t end = TraceElapsed();
     char block[kBlockSize];
-    TraceText text = TraceTextIn(block, sizeof block);
+    BoundedText text = TextIn(block, sizeof block);
     TextAppendElapsed(&text, call->start);
     TextAppend(&text, " tid ");
     TextAppendUnsigned(&text, TraceThreadId());
@@ -183,7 +180,7 @@ void EndCall(TraceCall *call, const CallShape &shape, const void *record, const 
         TextAppend(&text, shape.stringArrow);
         TextAppendQuoted(&text, outcome.bytes, outcome.byteCount);
     } else {
-        int32_t after[kMaxSlots];
+        int32_t after[kMaxSlots] = {0};
         for (size_t i = 0; i < shape.slotCount; ++i) after[i] = SlotValue(record, shape.slots[i]);
         AppendSlots(&text, shape, before);
         TextAppend(&text, " -> ");
@@ -266,8 +263,8 @@ static void Note(const char *label, const char *first, const char *between, cons
     const LastErrorKept kept;
     TraceCall *call = static_cast<TraceCall *>(TraceThreadCall());
     char line[kNotesSize];
-    TraceText own = TraceTextIn(line, sizeof line);
-    TraceText *text = call != NULL ? &call->noteText : &own;
+    BoundedText own = TextIn(line, sizeof line);
+    BoundedText *text = call != NULL ? &call->noteText : &own;
     TextAppendLabel(text, label);
     TextAppendQuoted(text, reinterpret_cast<const unsigned char *>(first), strlen(first));
     if (second != NULL) {
