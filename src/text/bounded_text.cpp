@@ -36,11 +36,6 @@ void TextAppendSigned(BoundedText *text, int64_t value) {
     TextAppendUnsigned(text, 0 - static_cast<uint64_t>(value));
 }
 
-void HexDigitsInto(char *to, uint32_t value, size_t width) {
-    static const char kHexDigits[] = "0123456789abcdef";
-    for (size_t i = width; i > 0; --i, value >>= 4) to[i - 1] = kHexDigits[value & 0xf];
-}
-
 void TextAppendHex(BoundedText *text, uint32_t value) {
     size_t width = 1;
     while (width < 8 && value >> (4 * width) != 0) ++width;

@@ -32,7 +32,11 @@ void TextAppendQuoted(BoundedText *text, const unsigned char *bytes, size_t coun
 void TextEndLine(BoundedText *text);
 
 // The low `width` hexadecimal digits of `value`, lower case and zero-filled,
-// into `to` (not terminated), for a column of fixed width.
-void HexDigitsInto(char *to, uint32_t value, size_t width);
+// into `to` (not terminated), for a column of fixed width. Inline, as a
+// trace's dump asks it of every byte.
+inline void HexDigitsInto(char *to, uint32_t value, size_t width) {
+    static const char kHexDigits[] = "0123456789abcdef";
+    for (size_t i = width; i > 0; --i, value >>= 4) to[i - 1] = kHexDigits[value & 0xf];
+}
 
 #endif
