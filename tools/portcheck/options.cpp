@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "port/line_words.h"
+#include "port/parity.h"
 #include "sevrinport.h"
 
 #include <ctype.h>
@@ -22,13 +24,18 @@ bool ParseWhole(const std::string &text, long minimum, long maximum, int *value)
     return true;
 }
 
+bool EqualsIgnoringCase(const char *a, const char *b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (tolower(static_cast<unsigned char>(*a)) != tolower(static_cast<unsigned char>(*b))) return false;
+    return *a == *b;
+}
+
+// A parity by the library's word or letter for it, in either case.
 bool ParseParity(const std::string &text, char *parity) {
-    static const char *const kWords[] = {"none", "odd", "even", "mark", "space"};
-    std::string lower;
-    for (size_t i = 0; i < text.size(); ++i) lower += static_cast<char>(tolower(static_cast<unsigned char>(text[i])));
-    for (size_t i = 0; i < 5; ++i) {
-        if (lower == kWords[i] || (lower.size() == 1 && lower[0] == kWords[i][0])) {
-            *parity = kWords[i][0];
+    for (int32_t code = 0; ParityWord(code) != NULL; ++code) {
+        const char letter[] = {ParityLetter(code), '\0'};
+        if (EqualsIgnoringCase(text.c_str(), ParityWord(code)) || EqualsIgnoringCase(text.c_str(), letter)) {
+            *parity = letter[0];
             return true;
         }
     }
