@@ -10,7 +10,7 @@
 // option, so the port opens; everything after that is the input's.
 #include "fuzz_checks.h"
 #include "sevrinport.h"
-#include "device/serial_device_fake.h"
+#include "local/local_device_fake.h"
 #include "diag/error_dialog_fake.h"
 #include "frame/port_context.h"
 #include "network/network_device.h"

@@ -1,12 +1,12 @@
 // The serial device as the port logic sees it.
 //
-// device_router.cpp implements these for the port logic, handing each
-// handle to the machine's own port (local_device.h: serial_device_win32.cpp
-// in the DLL, serial_device_fake.cpp in the native tests) or to a network
-// port of the port map (../network/network_device.h). Handles are 32-bit
-// values; -1 means no device. Every operation leaves the thread's last
-// error (../thread/last_error.h) behind as the platform set it, so callers
-// can judge the outcome by the result and the last error together.
+// The device router (../router/device_router.cpp) implements these, handing
+// each handle to the kind of device that made it (device_kind.h): the
+// machine's own port, or a port the port map names. This seam depends on
+// no device. Handles are 32-bit values; -1 means no device. Every
+// operation leaves the thread's last error (../thread/last_error.h) behind
+// as the platform set it, so callers can judge the outcome by the result
+// and the last error together.
 #ifndef SEVRINPORT_DEVICE_SERIAL_DEVICE_H
 #define SEVRINPORT_DEVICE_SERIAL_DEVICE_H
 

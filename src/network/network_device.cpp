@@ -209,9 +209,7 @@ uint32_t Negotiate(Connection *c) {
     return Send(c, request, ComPortRequest(kComSetLineStateMask, &mask, 1, request)) ? 0 : c->failure;
 }
 
-} // namespace
-
-DeviceHandle NetworkDeviceOpen(const char *urlText) {
+DeviceHandle Open(const char *urlText) {
     PortUrl url;
     if (!ParsePortUrl(urlText, &url)) {
         SetThreadLastError(kErrorBadPathname);
@@ -255,7 +253,7 @@ DeviceHandle NetworkDeviceOpen(const char *urlText) {
     return c->handle;
 }
 
-int32_t NetworkDeviceClose(DeviceHandle handle) {
+int32_t Close(DeviceHandle handle) {
     Connection *c = Find(handle);
     if (c == NULL) return Fail(kErrorInvalidHandle);
     const uint32_t before = ThreadLastError();
@@ -264,14 +262,14 @@ int32_t NetworkDeviceClose(DeviceHandle handle) {
     return Succeed(before);
 }
 
-int32_t NetworkDeviceReadSettings(DeviceHandle handle, DeviceSettings *settings) {
+int32_t ReadSettings(DeviceHandle handle, DeviceSettings *settings) {
     Connection *c = Find(handle);
     if (c == NULL) return Fail(kErrorInvalidHandle);
     *settings = c->settings;
     return 1;
 }
 
-int32_t NetworkDeviceApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
+int32_t ApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
     Connection *c = Find(handle);
     if (c == NULL) return Fail(kErrorInvalidHandle);
     const uint32_t before = ThreadLastError();
@@ -302,7 +300,7 @@ int32_t NetworkDeviceApplySettings(DeviceHandle handle, const DeviceSettings *se
     return Succeed(before);
 }
 
-int32_t NetworkDeviceWrite(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written) {
+int32_t Write(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written) {
     *written = 0;
     Connection *c = Find(handle);
     if (c == NULL) return Fail(kErrorInvalidHandle);
@@ -336,7 +334,7 @@ int32_t NetworkDeviceWrite(DeviceHandle handle, const void *bytes, uint32_t coun
     return Succeed(before);
 }
 
-int32_t NetworkDeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
+int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
     *received = 0;
     Connection *c = Find(handle);
     if (c == NULL) return Fail(kErrorInvalidHandle);
@@ -356,7 +354,7 @@ int32_t NetworkDeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint
     return Succeed(before);
 }
 
-int32_t NetworkDeviceQueryLineStatus(DeviceHandle handle, LineStatus *status) {
+int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
     Connection *c = Find(handle);
     if (c == NULL) return Fail(kErrorInvalidHandle);
     const uint32_t before = ThreadLastError();
@@ -367,6 +365,12 @@ int32_t NetworkDeviceQueryLineStatus(DeviceHandle handle, LineStatus *status) {
     c->lineErrors = 0;
     return Succeed(before);
 }
+
+} // namespace
+
+// A closed port's handle still comes here, and finds nothing.
+const DeviceKind kNetworkDevice = {Open,  Close, ReadSettings,    ApplySettings,
+                                   Write, Read,  QueryLineStatus, IsNetworkHandle};
 
 bool DescribeNetworkPort(DeviceHandle handle, NetworkPortState *state) {
     const Connection *c = Find(handle);
