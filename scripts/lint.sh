@@ -35,9 +35,10 @@ portable=(src/frame/port_context.cpp src/port/*.cpp src/diag/log_entry.cpp src/d
           src/diag/log_file_fake.cpp src/local/local_device_fake.cpp src/router/device_router.cpp
           src/network/port_map.cpp src/network/port_url.cpp src/network/telnet_escape.cpp
           src/network/telnet_decoder.cpp src/network/telnet_negotiation.cpp src/network/com_port_option.cpp
-          src/network/network_device.cpp src/network/socket_link_fake.cpp
+          src/network/network_device.cpp src/network/network_description.cpp
+          src/network/socket_link_fake.cpp
           src/diag/error_dialog.cpp src/trace/trace_start.cpp src/trace/trace_writer.cpp src/trace/traced_calls.cpp
-          src/trace/trace_text.cpp src/trace/trace_network.cpp src/trace/trace_output_fake.cpp
+          src/trace/trace_text.cpp src/trace/trace_output_fake.cpp
           src/trace/trace_process_fake.cpp src/settings/settings_file_fake.cpp)
 win32=(src/local/local_device_win32.cpp src/diag/error_dialog_win32.cpp src/diag/log_file_win32.cpp
        src/frame/dll_main.cpp src/settings/settings_file_win32.cpp src/network/socket_link_win32.cpp

@@ -23,6 +23,11 @@ struct DeviceKind {
     // a handle of the library's own shape (library_handle.h). NULL for the
     // machine's own port, which takes every other handle.
     bool (*owns)(DeviceHandle handle);
+    // What the trace shows of an open of target that gave opened (kNoDevice
+    // when refused), and of what a handle's settings came to; NULL, or a
+    // label left NULL, when the kind has nothing to say.
+    void (*describeOpen)(const char *target, DeviceHandle opened, DeviceDescription *description);
+    void (*describeSettings)(DeviceHandle handle, DeviceDescription *description);
 };
 
 #endif

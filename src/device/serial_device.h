@@ -64,4 +64,20 @@ int32_t DeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *r
 // Reads and clears the line errors; nonzero on success.
 int32_t DeviceQueryLineStatus(DeviceHandle handle, LineStatus *status);
 
+// What a device tells the trace of itself: one line, its label and its
+// text. Room for the longest port map entry with every byte escaped, and a
+// remark after it.
+const size_t kDeviceDescriptionSize = 2400;
+struct DeviceDescription {
+    const char *label; // NULL: nothing to say
+    char text[kDeviceDescriptionSize];
+};
+// The open of name that gave opened (kNoDevice when refused): for a network
+// port, label "network" and text "\"rfc2217://10.0.0.5:4001\", COM-PORT
+// option accepted", or the URL it tried and ", not connected".
+void DeviceDescribeOpen(const char *name, DeviceHandle opened, DeviceDescription *description);
+// What a SetCommState32 left on the device: "9600 8N1 confirmed by the
+// server", for instance.
+void DeviceDescribeSettings(DeviceHandle handle, DeviceDescription *description);
+
 #endif

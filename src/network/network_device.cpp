@@ -5,6 +5,7 @@
 #include "network_device.h"
 
 #include "../device/device_errors.h"
+#include "network_description.h"
 #include "socket_link.h"
 #include "telnet.h"
 #include "telnet_decoder.h"
@@ -369,8 +370,9 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
 } // namespace
 
 // A closed port's handle still comes here, and finds nothing.
-const DeviceKind kNetworkDevice = {Open,  Close, ReadSettings,    ApplySettings,
-                                   Write, Read,  QueryLineStatus, IsNetworkHandle};
+const DeviceKind kNetworkDevice = {
+    Open, Close,           ReadSettings,    ApplySettings,       Write,
+    Read, QueryLineStatus, IsNetworkHandle, DescribeNetworkOpen, DescribeNetworkSettings};
 
 bool DescribeNetworkPort(DeviceHandle handle, NetworkPortState *state) {
     const Connection *c = Find(handle);

@@ -29,7 +29,7 @@ const int kMaxNetworkPorts = 4;
 extern const DeviceKind kNetworkDevice;
 
 // What a network handle is connected to and what was negotiated, for the
-// trace and the port checker. False for a handle that is not an open
+// trace's description of the port. False for a handle that is not an open
 // network port.
 struct NetworkPortState {
     char url[kMaxPortUrlLength];

@@ -14,6 +14,8 @@
 #include "../network/port_map.h"
 #include "../network/port_url.h"
 
+#include <string.h>
+
 namespace {
 
 // The kinds a port map entry can name, picked by the scheme its entry
@@ -26,6 +28,15 @@ struct MappedKind {
 const MappedKind kMappedKinds[] = {
     {NULL, &kNetworkDevice},
 };
+
+// The last open of a mapped number: what was tried, for the trace to be
+// told of a refused open without reading the map again.
+struct MappedOpen {
+    const DeviceKind *kind; // NULL after an open of the machine's own port
+    char name[32];
+    char entry[kMaxPortUrlLength];
+};
+MappedOpen g_lastMappedOpen;
 
 const DeviceKind &KindOfEntry(const char *entry) {
     const MappedKind *row = kMappedKinds;
@@ -45,9 +56,16 @@ const DeviceKind &KindOfMade(DeviceHandle handle) {
 } // namespace
 
 DeviceHandle DeviceOpen(const char *name) {
-    char entry[kMaxPortUrlLength];
-    if (MappedPortUrl(name, entry, sizeof entry)) return KindOfEntry(entry).open(entry);
-    return kLocalDevice.open(name);
+    MappedOpen &tried = g_lastMappedOpen;
+    tried.kind = NULL;
+    if (!MappedPortUrl(name, tried.entry, sizeof tried.entry)) return kLocalDevice.open(name);
+    const DeviceKind &kind = KindOfEntry(tried.entry);
+    // A name too long to keep is never described.
+    if (strlen(name) < sizeof tried.name) {
+        memcpy(tried.name, name, strlen(name) + 1);
+        tried.kind = &kind;
+    }
+    return kind.open(tried.entry);
 }
 
 int32_t DeviceClose(DeviceHandle handle) {
@@ -81,4 +99,20 @@ int32_t DeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *r
 int32_t DeviceQueryLineStatus(DeviceHandle handle, LineStatus *status) {
     if (IsLibraryHandle(handle)) return KindOfMade(handle).queryLineStatus(handle, status);
     return kLocalDevice.queryLineStatus(handle, status);
+}
+
+void DeviceDescribeOpen(const char *name, DeviceHandle opened, DeviceDescription *description) {
+    description->label = NULL;
+    description->text[0] = '\0';
+    const MappedOpen &tried = g_lastMappedOpen;
+    if (tried.kind == NULL || tried.kind->describeOpen == NULL || strcmp(tried.name, name) != 0) return;
+    tried.kind->describeOpen(tried.entry, opened, description);
+}
+
+void DeviceDescribeSettings(DeviceHandle handle, DeviceDescription *description) {
+    description->label = NULL;
+    description->text[0] = '\0';
+    if (!IsLibraryHandle(handle)) return;
+    const DeviceKind &kind = KindOfMade(handle);
+    if (kind.describeSettings != NULL) kind.describeSettings(handle, description);
 }

@@ -10,7 +10,6 @@
 
 #include "../device/serial_device.h"
 #include "../frame/port_context.h"
-#include "trace_network.h"
 #include "trace_process.h"
 #include "trace_state.h"
 #include "trace_text.h"
@@ -231,6 +230,14 @@ size_t MovedBytes(int32_t count, int32_t transferred) {
     return n < SEVRINPORT_BUFFER_SIZE ? n : SEVRINPORT_BUFFER_SIZE;
 }
 
+// The line a device gives of itself, when it has one.
+void AppendDescription(TraceText *text, const DeviceDescription &description) {
+    if (description.label == NULL) return;
+    TextAppendLabel(text, description.label);
+    TextAppend(text, description.text);
+    TextEndLine(text);
+}
+
 } // namespace
 
 int32_t TraceOpenComm32(OpenCommParams *params, int32_t (*call)(OpenCommParams *)) {
@@ -240,7 +247,7 @@ int32_t TraceOpenComm32(OpenCommParams *params, int32_t (*call)(OpenCommParams *
     // The close of the port before belongs to this call and shows under it.
     const DeviceHandle previous = g_portContext.handle;
     const uint32_t lastError = CallJudged(trace, &r, call, params, -1);
-    char remark[80 + kNetworkRemarkSize];
+    char remark[160 + kDeviceDescriptionSize];
     TraceText text = TraceTextIn(remark, sizeof remark);
     // A failed close shows its dialog, and the open goes no further.
     const bool closeFailed = params != NULL && previous > 0 && trace.dialogs > 0;
@@ -251,7 +258,15 @@ int32_t TraceOpenComm32(OpenCommParams *params, int32_t (*call)(OpenCommParams *
         TextAppend(&text, ", the port open before");
         TextEndLine(&text);
     }
-    if (params != NULL && !closeFailed) AppendNetworkOpen(&text, params->portNumber, r.result);
+    if (params != NULL && !closeFailed) {
+        // The name the open gave the device.
+        char name[32] = "\\\\.\\COM";
+        TraceText device = {name, sizeof name, strlen(name)};
+        TextAppendSigned(&device, params->portNumber);
+        DeviceDescription reached;
+        DeviceDescribeOpen(name, r.result, &reached);
+        AppendDescription(&text, reached);
+    }
     if (text.length > 0) r.remark = remark;
     EndCall(&trace, r, lastError);
     return r.result;
@@ -271,9 +286,13 @@ int32_t TraceSetCommState32(CommStateParams *params, int32_t (*call)(CommStatePa
     BeginCall(&trace);
     Report r = StartReport("SetCommState32", kStateSlots, params);
     const uint32_t lastError = CallJudged(trace, &r, call, params, 0);
-    char remark[kNetworkRemarkSize];
+    char remark[80 + kDeviceDescriptionSize];
     TraceText text = TraceTextIn(remark, sizeof remark);
-    if (params != NULL) AppendNetworkSettings(&text, g_portContext.handle);
+    if (params != NULL) {
+        DeviceDescription left;
+        DeviceDescribeSettings(g_portContext.handle, &left);
+        AppendDescription(&text, left);
+    }
     if (text.length > 0) r.remark = remark;
     EndCall(&trace, r, lastError);
     return r.result;
