@@ -55,12 +55,11 @@ int32_t Fail(uint32_t code) {
     return 0;
 }
 
-// A call that worked leaves the last error as the port logic set it,
-// whatever the sockets library did to it on the way.
-int32_t Succeed(uint32_t before) {
-    SetThreadLastError(before);
-    return 1;
-}
+// A call's outcome from the error its work failed with, 0 when none. The
+// work itself runs under LastErrorKept, so that a call that worked leaves
+// the last error as the port logic set it, whatever the sockets library
+// did to it on the way.
+int32_t Outcome(uint32_t failure) { return failure == 0 ? 1 : Fail(failure); }
 
 int32_t Remaining(uint32_t start, uint32_t budget) {
     const uint32_t spent = LinkNowMs() - start;
@@ -210,6 +209,30 @@ uint32_t Negotiate(Connection *c) {
     return Send(c, request, ComPortRequest(kComSetLineStateMask, &mask, 1, request)) ? 0 : c->failure;
 }
 
+// Connects the free slot c to url and, for rfc2217, negotiates the
+// COM-PORT option; 0, or the error that refused the open.
+uint32_t Connect(Connection *c, const PortUrl &url, const char *urlText) {
+    const LastErrorKept kept;
+    LinkSocket link = 0;
+    const uint32_t error = LinkConnect(url.host, url.port, url.connectTimeoutMs, &link);
+    if (error != 0) return error;
+
+    memset(c, 0, sizeof *c);
+    c->link = link;
+    c->url = url;
+    strncpy(c->urlText, urlText, sizeof c->urlText - 1);
+    c->settings = StartingSettings();
+    TelnetDecoderReset(&c->decoder);
+    TelnetNegotiationReset(&c->negotiation);
+    if (url.kind != kPortRfc2217) return 0;
+    const uint32_t refused = Negotiate(c);
+    if (refused != 0) {
+        LinkClose(link);
+        memset(c, 0, sizeof *c);
+    }
+    return refused;
+}
+
 DeviceHandle Open(const char *urlText) {
     PortUrl url;
     if (!ParsePortUrl(urlText, &url)) {
@@ -224,43 +247,23 @@ DeviceHandle Open(const char *urlText) {
         SetThreadLastError(kErrorTooManyOpen);
         return kNoDevice;
     }
-    const uint32_t before = ThreadLastError();
-    LinkSocket link = 0;
-    const uint32_t error = LinkConnect(url.host, url.port, url.connectTimeoutMs, &link);
-    if (error != 0) {
-        SetThreadLastError(error);
+    const uint32_t refused = Connect(c, url, urlText);
+    if (refused != 0) {
+        SetThreadLastError(refused);
         return kNoDevice;
-    }
-
-    memset(c, 0, sizeof *c);
-    c->link = link;
-    c->url = url;
-    strncpy(c->urlText, urlText, sizeof c->urlText - 1);
-    c->settings = StartingSettings();
-    TelnetDecoderReset(&c->decoder);
-    TelnetNegotiationReset(&c->negotiation);
-    if (url.kind == kPortRfc2217) {
-        const uint32_t refused = Negotiate(c);
-        if (refused != 0) {
-            LinkClose(link);
-            memset(c, 0, sizeof *c);
-            SetThreadLastError(refused);
-            return kNoDevice;
-        }
     }
     ++g_openCount;
     c->handle = kNetworkHandleTag | static_cast<int32_t>((g_openCount & 0xffffu) << 8) | ((slot - 1) << 2);
-    SetThreadLastError(before);
     return c->handle;
 }
 
 int32_t Close(DeviceHandle handle) {
     Connection *c = Find(handle);
     if (c == NULL) return Fail(kErrorInvalidHandle);
-    const uint32_t before = ThreadLastError();
+    const LastErrorKept kept;
     LinkClose(c->link);
     memset(c, 0, sizeof *c);
-    return Succeed(before);
+    return 1;
 }
 
 int32_t ReadSettings(DeviceHandle handle, DeviceSettings *settings) {
@@ -270,46 +273,51 @@ int32_t ReadSettings(DeviceHandle handle, DeviceSettings *settings) {
     return 1;
 }
 
-int32_t ApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
-    Connection *c = Find(handle);
-    if (c == NULL) return Fail(kErrorInvalidHandle);
-    const uint32_t before = ThreadLastError();
-    if (c->url.kind == kPortSocket) {
-        c->settings = *settings;
-        return 1;
-    }
+// Sends the four line settings and waits for the server to confirm each;
+// 0, or the error the settings failed with.
+uint32_t ConfirmSettings(Connection *c, const DeviceSettings *settings) {
+    const LastErrorKept kept;
     ComPortSettings asked;
     if (!ComPortSettingsFrom(settings->baudRate, settings->byteSize, settings->parity, settings->stopBits, &asked))
-        return Fail(kErrorInvalidParameter);
+        return kErrorInvalidParameter;
     uint8_t request[64];
     c->asked = asked;
     c->confirmedMask = 0;
     c->mismatch = false;
     c->settingsConfirmed = false;
-    if (!Send(c, request, ComPortSettingsRequest(&asked, request, sizeof request))) return Fail(c->failure);
+    if (!Send(c, request, ComPortSettingsRequest(&asked, request, sizeof request))) return c->failure;
     const uint32_t start = LinkNowMs();
     while (c->confirmedMask != kAllConfirmed) {
         const int32_t wait = Remaining(start, c->url.connectTimeoutMs);
         const Pumped p = Pump(c, wait);
-        if (p == kPumpedFailed) return Fail(c->failure);
+        if (p == kPumpedFailed) return c->failure;
         // Confirmations behind a full buffer of data cannot come in time.
-        if (p == kPumpedFull || (p == kPumpedNothing && wait == 0)) return Fail(kLinkTimedOut);
+        if (p == kPumpedFull || (p == kPumpedNothing && wait == 0)) return kLinkTimedOut;
     }
-    if (c->mismatch) return Fail(kErrorInvalidParameter);
+    if (c->mismatch) return kErrorInvalidParameter;
     c->settingsConfirmed = true;
     c->settings = *settings;
-    return Succeed(before);
+    return 0;
 }
 
-int32_t Write(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written) {
-    *written = 0;
+int32_t ApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
     Connection *c = Find(handle);
     if (c == NULL) return Fail(kErrorInvalidHandle);
-    const uint32_t before = ThreadLastError();
+    if (c->url.kind == kPortSocket) {
+        c->settings = *settings;
+        return 1;
+    }
+    return Outcome(ConfirmSettings(c, settings));
+}
+
+// Sends count data bytes, escaped for rfc2217; 0, or the error the
+// connection failed with, *written holding the data bytes that left whole.
+uint32_t SendData(Connection *c, const void *bytes, uint32_t count, uint32_t *written) {
+    const LastErrorKept kept;
     // A server that went away is found here rather than after the bytes
     // vanished into the network.
     Drain(c);
-    if (c->failure != 0) return Fail(c->failure);
+    if (c->failure != 0) return c->failure;
     const uint8_t *data = static_cast<const uint8_t *>(bytes);
     uint8_t chunk[kChunkSize];
     while (*written < count) {
@@ -328,43 +336,58 @@ int32_t Write(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *
         if (error != 0) {
             c->failure = error;
             *written += DataBytesSent(next, taken, sent, c->url.kind);
-            return Fail(error);
+            return error;
         }
         *written += taken;
     }
-    return Succeed(before);
+    return 0;
 }
 
-int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
-    *received = 0;
+int32_t Write(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written) {
+    *written = 0;
     Connection *c = Find(handle);
     if (c == NULL) return Fail(kErrorInvalidHandle);
-    const uint32_t before = ThreadLastError();
+    return Outcome(SendData(c, bytes, count, written));
+}
+
+// Hands out up to count data bytes, waiting for them up to the map's read
+// time-out; 0, or the error the connection failed with.
+uint32_t ReceiveData(Connection *c, void *bytes, uint32_t count, uint32_t *received) {
+    const LastErrorKept kept;
     uint8_t *to = static_cast<uint8_t *>(bytes);
     const uint32_t start = LinkNowMs();
     for (;;) {
         *received += Take(c, to + *received, count - *received);
         if (*received == count) break;
         // What came before the connection failed is still handed out.
-        if (c->failure != 0) return Fail(c->failure);
+        if (c->failure != 0) return c->failure;
         const bool timed = c->url.readTimeoutMs != kNoReadTimeout;
         const int32_t wait = timed ? Remaining(start, c->url.readTimeoutMs) : kLinkWaitForever;
         const Pumped p = Pump(c, wait);
         if (p == kPumpedNothing && timed && wait == 0) break;
     }
-    return Succeed(before);
+    return 0;
+}
+
+int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
+    *received = 0;
+    Connection *c = Find(handle);
+    if (c == NULL) return Fail(kErrorInvalidHandle);
+    return Outcome(ReceiveData(c, bytes, count, received));
 }
 
 int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
     Connection *c = Find(handle);
     if (c == NULL) return Fail(kErrorInvalidHandle);
-    const uint32_t before = ThreadLastError();
-    Drain(c);
+    {
+        const LastErrorKept kept;
+        Drain(c);
+    }
     if (c->failure != 0) return Fail(c->failure);
     status->errors = c->lineErrors;
     status->inQueue = c->incomingCount;
     c->lineErrors = 0;
-    return Succeed(before);
+    return 1;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "socket_link_fake.h"
 
+#include "../thread/last_error.h"
+
 #include <string.h>
 
 FakeLink g_fakeLink;
@@ -17,8 +19,13 @@ void FakeLinkPeerSends(const void *bytes, uint32_t count) {
     l.toClientCount += count;
 }
 
+static void LeaveLastError() {
+    if (g_fakeLink.lastErrorLeft != 0) SetThreadLastError(g_fakeLink.lastErrorLeft);
+}
+
 uint32_t LinkConnect(const char *host, uint16_t port, uint32_t timeoutMs, LinkSocket *link) {
     FakeLink &l = g_fakeLink;
+    LeaveLastError();
     ++l.connects;
     strncpy(l.host, host, sizeof l.host - 1);
     l.port = port;
@@ -31,6 +38,7 @@ uint32_t LinkConnect(const char *host, uint16_t port, uint32_t timeoutMs, LinkSo
 
 uint32_t LinkSend(LinkSocket, const void *bytes, uint32_t count, uint32_t *sent) {
     FakeLink &l = g_fakeLink;
+    LeaveLastError();
     uint32_t n = count < l.sendLimit ? count : l.sendLimit;
     if (n > kFakeLinkBytes - l.fromClientCount) n = kFakeLinkBytes - l.fromClientCount;
     memcpy(l.fromClient + l.fromClientCount, bytes, n);
@@ -43,6 +51,7 @@ uint32_t LinkSend(LinkSocket, const void *bytes, uint32_t count, uint32_t *sent)
 
 LinkOutcome LinkReceive(LinkSocket, void *bytes, uint32_t size, int32_t waitMs, uint32_t *received, uint32_t *error) {
     FakeLink &l = g_fakeLink;
+    LeaveLastError();
     *received = 0;
     const uint32_t waiting = l.toClientCount - l.toClientPos;
     if (waiting == 0) {
@@ -68,6 +77,7 @@ LinkOutcome LinkReceive(LinkSocket, void *bytes, uint32_t size, int32_t waitMs, 
 }
 
 void LinkClose(LinkSocket) {
+    LeaveLastError();
     ++g_fakeLink.closes;
     g_fakeLink.open = false;
 }
