@@ -34,7 +34,6 @@ struct Connection {
     bool mismatch;         // a setting was answered with another value
     bool settingsConfirmed;
     uint8_t lineErrors;
-    uint8_t modemState;
     TelnetNegotiation negotiation;
     char urlText[kMaxPortUrlLength];
     uint8_t incoming[kIncomingSize];
@@ -101,7 +100,6 @@ void Subnegotiation(Connection *c, const uint8_t *body, uint32_t length) {
         if (value != c->asked.stopSize) c->mismatch = true;
         break;
     case kComNotifyLineState: c->lineErrors = static_cast<uint8_t>(c->lineErrors | (value & kLineStateErrors)); return;
-    case kComNotifyModemState: c->modemState = value; return;
     default: return;
     }
     c->confirmedMask = static_cast<uint8_t>(c->confirmedMask | (1u << (reply.command - 1)));
@@ -403,12 +401,9 @@ bool DescribeNetworkPort(DeviceHandle handle, NetworkPortState *state) {
     memset(state, 0, sizeof *state);
     memcpy(state->url, c->urlText, sizeof state->url);
     state->kind = c->url.kind;
-    state->readTimeoutMs = c->url.readTimeoutMs;
     state->comPortAccepted = c->url.kind == kPortRfc2217 && TelnetComPortAccepted(&c->negotiation);
     state->settingsConfirmed = c->settingsConfirmed;
     state->confirmed = c->confirmed;
-    state->modemState = c->modemState;
-    state->failure = c->failure;
     return true;
 }
 

@@ -34,12 +34,9 @@ extern const DeviceKind kNetworkDevice;
 struct NetworkPortState {
     char url[kMaxPortUrlLength];
     PortKind kind;
-    uint32_t readTimeoutMs;    // kNoReadTimeout when none
     bool comPortAccepted;      // rfc2217: the server took the COM-PORT option
     bool settingsConfirmed;    // rfc2217: the last settings sent were all confirmed
     ComPortSettings confirmed; // what the server last confirmed
-    uint8_t modemState;        // the server's last modem-state notification
-    uint32_t failure;          // the error the connection failed with, 0 while it works
 };
 bool DescribeNetworkPort(DeviceHandle handle, NetworkPortState *state);
 

@@ -1,7 +1,7 @@
 // The shape of the handle a network port hands out: the library's own
 // handle shape (../device/library_handle.h) with 0x4e in the top byte, the
-// open's serial number in bits 8..23 and the slot in bits 2..3. The device
-// router and the port checker both tell a network port's handle by it.
+// open's serial number in bits 8..23 and the slot in bits 2..3. The network
+// device kind and the port checker both tell a network port's handle by it.
 #ifndef SEVRINPORT_NETWORK_NETWORK_HANDLE_H
 #define SEVRINPORT_NETWORK_NETWORK_HANDLE_H
 

@@ -42,7 +42,9 @@ uint32_t TelnetOpeningRequests(TelnetNegotiation *n, uint8_t *out, uint32_t size
         out[used++] = kTelnetWill;
         out[used++] = kOptions[i];
         n->ours[i].asked = true;
-        if (kOptions[i] == kOptionComPort) continue; // the server performs it, not asked of it
+        // This library performs the COM-PORT option and the server agrees:
+        // it is offered, never asked of the server.
+        if (kOptions[i] == kOptionComPort) continue;
         out[used++] = kTelnetIac;
         out[used++] = kTelnetDo;
         out[used++] = kOptions[i];
