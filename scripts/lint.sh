@@ -35,7 +35,8 @@ portable=(src/frame/port_context.cpp src/port/*.cpp src/diag/log_entry.cpp src/d
           src/diag/log_file_fake.cpp src/local/local_device_fake.cpp src/router/device_router.cpp
           src/network/port_map.cpp src/network/port_url.cpp src/network/telnet_escape.cpp
           src/network/telnet_decoder.cpp src/network/telnet_negotiation.cpp src/network/com_port_option.cpp
-          src/network/network_device.cpp src/network/network_description.cpp
+          src/network/network_connection.cpp src/network/server_input.cpp src/network/com_port_handshake.cpp
+          src/network/network_transfer.cpp src/network/network_device.cpp src/network/network_description.cpp
           src/network/socket_link_fake.cpp
           src/diag/error_dialog.cpp src/trace/trace_start.cpp src/trace/trace_writer.cpp src/trace/traced_calls.cpp
           src/trace/trace_text.cpp src/trace/trace_output_fake.cpp

@@ -4,7 +4,7 @@
 #include "network_description.h"
 
 #include "../trace/trace_text.h"
-#include "network_device.h"
+#include "network_connection.h"
 
 #include <string.h>
 
@@ -30,6 +30,18 @@ void AppendUrl(TraceText *text, const char *url) {
 }
 
 } // namespace
+
+bool DescribeNetworkPort(DeviceHandle handle, NetworkPortState *state) {
+    const Connection *c = FindConnection(handle);
+    if (c == NULL) return false;
+    memset(state, 0, sizeof *state);
+    memcpy(state->url, c->urlText, sizeof state->url);
+    state->kind = c->url.kind;
+    state->comPortAccepted = c->url.kind == kPortRfc2217 && TelnetComPortAccepted(&c->negotiation);
+    state->settingsConfirmed = c->settingsConfirmed;
+    state->confirmed = c->confirmed;
+    return true;
+}
 
 void DescribeNetworkOpen(const char *url, DeviceHandle opened, DeviceDescription *description) {
     TraceText text = TraceTextIn(description->text, sizeof description->text);

@@ -5,7 +5,8 @@
 // handed to the platform.
 #include "support/port_test.h"
 
-#include "network/network_device.h"
+#include "network/network_connection.h"
+#include "network/network_handle.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include "support/port_test.h"
 #include "support/scripted_server.h"
 
-#include "network/network_device.h"
+#include "network/network_connection.h"
+#include "network/network_description.h"
 #include "network/socket_link_fake.h"
 #include "settings/settings_file_fake.h"
 

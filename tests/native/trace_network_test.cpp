@@ -5,7 +5,7 @@
 #include "support/scripted_server.h"
 #include "support/trace_test.h"
 
-#include "network/network_device.h"
+#include "network/network_connection.h"
 #include "network/socket_link_fake.h"
 
 #include <stdio.h>
