@@ -13,8 +13,8 @@ uint32_t g_openCount; // makes each handle new, so a stale one finds nothing
 
 Connection *FindConnection(DeviceHandle handle) {
     if (!IsNetworkHandle(handle)) return NULL;
-    for (Connection &c : g_connections)
-        if (c.handle == handle) return &c;
+    for (int i = 0; i < kMaxNetworkPorts; ++i)
+        if (g_connections[i].handle == handle) return &g_connections[i];
     return NULL;
 }
 
