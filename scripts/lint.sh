@@ -38,7 +38,9 @@ portable=(src/frame/port_context.cpp src/port/*.cpp src/diag/log_entry.cpp src/d
           src/network/network_device.cpp src/network/socket_link_fake.cpp
           src/diag/error_dialog.cpp src/trace/trace_start.cpp src/trace/trace_writer.cpp src/trace/traced_calls.cpp
           src/trace/trace_text.cpp src/trace/trace_network.cpp src/trace/trace_output_fake.cpp
-          src/trace/trace_process_fake.cpp src/settings/settings_file_fake.cpp)
+          src/trace/trace_process_fake.cpp src/settings/settings_file_fake.cpp src/settings/settings_parser.cpp
+          src/settings/settings_keys.cpp src/settings/settings_reader.cpp src/diag/setting_notice.cpp
+          src/network/map_entry.cpp)
 win32=(src/device/serial_device_win32.cpp src/diag/error_dialog_win32.cpp src/diag/log_file_win32.cpp
        src/frame/dll_main.cpp src/settings/settings_file_win32.cpp src/network/socket_link_win32.cpp
        src/trace/trace_output_win32.cpp src/trace/trace_process_win32.cpp)

@@ -3,8 +3,10 @@
 #include "trace.h"
 
 #include "../device/serial_device.h"
+#include "../diag/setting_notice.h"
 #include "../frame/library_version.h"
-#include "../settings/settings_file.h"
+#include "../settings/settings_keys.h"
+#include "../settings/settings_reader.h"
 #include "trace_output.h"
 #include "trace_process.h"
 #include "trace_state.h"
@@ -26,27 +28,43 @@ static bool EqualsIgnoringCase(const char *a, const char *b) {
     return *a == *b;
 }
 
-// The variable when it has a value, else the settings file's key.
-static void Setting(const char *variable, const char *key, char *value, size_t size) {
-    if (TraceEnvironment(variable, value, size) == 0) ReadSetting("Trace", key, value, size);
+enum SettingSource { kFromNowhere, kFromVariable, kFromFile };
+
+// The variable when it has a value, with one pair of quotes off as the
+// file's values have; else the settings file's key, told in the log when
+// it cannot be used as written (`instead`).
+static SettingSource Setting(const char *variable, const char *key, char *value, size_t size, const char *instead) {
+    if (TraceEnvironment(variable, value, size) != 0) {
+        const char *text = value;
+        const size_t length = WithoutQuotes(&text, strlen(value));
+        memmove(value, text, length);
+        value[length] = '\0';
+        return kFromVariable;
+    }
+    SettingFound found;
+    FindSetting(kTraceSection, key, &found);
+    const bool usable = found.state == kSettingPresent && found.length < size;
+    NoteSetting(kTraceSection, key, found, usable ? NULL : "is longer than 511 characters", instead);
+    memcpy(value, usable ? found.value : "", usable ? found.length + 1 : 1);
+    return usable ? kFromFile : kFromNowhere;
 }
 
-// Bytes, with an optional K, M or G (powers of 1024) and an optional B;
-// anything else, or 0, leaves the default.
-static uint64_t ParseLimit(const char *text) {
-    uint64_t value = 0;
-    const char *p = text;
-    for (; isdigit(static_cast<unsigned char>(*p)); ++p) {
-        if (value > (1ull << 40)) return kTraceDefaultLimit;
-        value = value * 10 + static_cast<uint64_t>(*p - '0');
+static_assert(kMaxTraceLimit == 1024ull << 30, "the refusal names the largest limit");
+
+// Bytes, with an optional K, M or G and an optional B; anything else, or a
+// size out of range, leaves the default, and says so.
+static uint64_t ParseLimit(const char *text, SettingSource source, const char *instead) {
+    uint64_t limit = kTraceDefaultLimit;
+    if (source == kFromNowhere || ParseTraceLimit(text, &limit)) return limit;
+    static const char kProblem[] = "is not a size from 1 byte to 1024G";
+    if (source == kFromVariable) {
+        NoteVariable(kLimitVariable, text, kProblem, instead);
+    } else {
+        SettingFound found;
+        FindSetting(kTraceSection, kLimitKey, &found);
+        NoteSetting(kTraceSection, kLimitKey, found, kProblem, instead);
     }
-    if (p == text) return kTraceDefaultLimit;
-    const char unit = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
-    const int shift = unit == 'K' ? 10 : unit == 'M' ? 20 : unit == 'G' ? 30 : 0;
-    if (shift != 0) ++p;
-    if (toupper(static_cast<unsigned char>(*p)) == 'B') ++p;
-    if (*p != '\0' || value == 0) return kTraceDefaultLimit;
-    return value << shift;
+    return kTraceDefaultLimit;
 }
 
 static void ComposeHeader() {
@@ -102,10 +120,15 @@ void TraceStart() {
     const uint32_t savedError = ThreadLastError();
     memset(&g_traceState, 0, sizeof g_traceState);
     char value[kTracePathSize];
-    Setting(kTraceVariable, "Output", value, sizeof value);
-    char limit[32];
-    Setting(kLimitVariable, "Limit", limit, sizeof limit);
-    g_traceState.limit = ParseLimit(limit);
+    Setting(kTraceVariable, kOutputKey, value, sizeof value, "the trace is off");
+    char limit[kMaxSettingValue + 1];
+    char keeps[64];
+    TraceText instead = TraceTextIn(keeps, sizeof keeps);
+    TextAppend(&instead, "the trace keeps its limit of ");
+    TextAppendUnsigned(&instead, kTraceDefaultLimit);
+    TextAppend(&instead, " bytes");
+    const SettingSource source = Setting(kLimitVariable, kLimitKey, limit, sizeof limit, keeps);
+    g_traceState.limit = ParseLimit(limit, source, keeps);
 
     if (value[0] != '\0' && TraceThreadingOpen()) {
         if (OpenDestination(value)) {
