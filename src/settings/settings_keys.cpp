@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-const char kSettingsFileName[] = "Sevrinport.ini";
 const char kTraceSection[] = "Trace";
 const char kOutputKey[] = "Output";
 const char kLimitKey[] = "Limit";

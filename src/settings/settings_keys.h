@@ -9,7 +9,7 @@
 #include <stdint.h>
 
 // The file's name; it lies beside the library, never in the current directory.
-extern const char kSettingsFileName[];
+const char kSettingsFileName[] = "Sevrinport.ini";
 
 // The settings file beside the module at modulePath (a full path with
 // backslashes or slashes); false when it does not fit in size.
