@@ -18,6 +18,8 @@ const size_t kQuotedValue = 80;
 
 std::atomic<uint32_t> g_told[kMaxNotices];
 
+const char kUnreadable[] = "every OpenComm32 is refused with error 161, every dialog shows, and there is no trace";
+
 uint32_t Fingerprint(const char *text) {
     uint32_t hash = 2166136261u;
     for (; *text != '\0'; ++text) hash = (hash ^ static_cast<unsigned char>(*text)) * 16777619u;
@@ -75,7 +77,8 @@ void NoteSetting(const char *section, const char *key, const SettingFound &found
     const LastErrorKept kept;
     char entry[1024];
     TraceText text = TraceTextIn(entry, sizeof entry);
-    if (found.source == kSettingsUnreadable && instead != NULL) {
+    // One entry for the file, whichever key was asked for.
+    if (found.source == kSettingsUnreadable) {
         StartEntry(&text, 0);
         TextAppend(&text, " cannot be read (");
         if (found.error != 0) {
@@ -88,10 +91,8 @@ void NoteSetting(const char *section, const char *key, const SettingFound &found
         } else {
             TextAppend(&text, "it is no text: a NUL byte or UTF-16; save it as ANSI or UTF-8");
         }
-        TextAppend(&text, "):");
-        AppendSetting(&text, section, key);
-        TextAppend(&text, " is not known");
-        End(&text, instead);
+        TextAppend(&text, "): no setting in it is used");
+        End(&text, kUnreadable);
         return;
     }
     if (found.source != kSettingsRead) return;

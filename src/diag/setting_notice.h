@@ -7,7 +7,8 @@
 
 #include "../settings/settings_parser.h"
 
-// Tells what `found` calls for: a file that cannot be read; a value with a
+// Tells what `found` calls for: a file that cannot be read (one entry for
+// the file, whatever the key, as nothing in it is used); a value with a
 // problem, which ends "[Ports] COM3="..." ..." (NULL when the value is
 // fine); a key used only in a copy the library ignores; a second copy
 // beside the one used. `instead` is what the library does instead (NULL

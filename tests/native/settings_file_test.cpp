@@ -198,7 +198,7 @@ TEST_F(MapEntries, EachProblemIsToldOnceUntilTheFileChanges) {
 }
 
 // A file that is there and cannot be read may map any number: every open
-// is refused, and the log says why.
+// is refused, and the log says why, once for the file.
 TEST_F(MapEntries, AFileThatCannotBeReadRefusesEveryOpen) {
     const struct {
         const char *what;
@@ -220,8 +220,10 @@ TEST_F(MapEntries, AFileThatCannotBeReadRefusesEveryOpen) {
         EXPECT_EQ(-1, Open(7));
         EXPECT_EQ(161u, ThreadLastError());
         EXPECT_EQ(0, FakeDeviceCalls(kFakeOpen));
+        EXPECT_EQ(-1, Open(8));
         EXPECT_EQ(std::string("  Settings file ") + kFakeSettingsPath + " cannot be read (" + c.why +
-                      "): [Ports] COM7 is not known; " + oracle::RefusedOpen("COM7") + "\r\n",
+                      "): no setting in it is used; every OpenComm32 is refused with error 161, every dialog shows, "
+                      "and there is no trace\r\n",
                   ReadLogFile());
     }
 }

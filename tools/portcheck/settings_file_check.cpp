@@ -266,8 +266,8 @@ int CheckSettingsFile(const CheckOptions &options) {
         return 0;
     }
     if (!view.readable()) {
-        printf("portcheck: %s cannot be read (%s): the library refuses every OpenComm32 (error 161), shows every "
-               "dialog and does not trace\n",
+        printf("portcheck: %s cannot be read (%s): no setting in it is used; every OpenComm32 is refused with "
+               "error 161, every dialog shows, and there is no trace\n",
                view.path.c_str(),
                view.notText ? "it is no text: a NUL byte or UTF-16; save it as ANSI or UTF-8"
                             : ErrorCodeText(view.error).c_str());

@@ -441,7 +441,7 @@ check_settings() {
     printf '\xff\xfe[\0P\0' >app/Sevrinport.ini
     run_checker 30 utf16 settings
     expect_exit utf16 1
-    expect_line utf16 out 'cannot be read \(it is no text: a NUL byte or UTF-16; save it as ANSI or UTF-8\): the library refuses every OpenComm32'
+    expect_line utf16 out 'cannot be read \(it is no text: a NUL byte or UTF-16; save it as ANSI or UTF-8\): no setting in it is used; every OpenComm32 is refused with error 161'
 
     rm app/Sevrinport.ini
     run_checker 30 none settings
