@@ -40,9 +40,9 @@ void WriteOnce(const char *text) {
 }
 
 void AppendValue(TraceText *text, const char *value, size_t length) {
-    const size_t shown = length < kQuotedValue ? length : kQuotedValue;
-    TextAppendQuoted(text, reinterpret_cast<const unsigned char *>(value), shown);
-    if (shown < length) TextAppend(text, "...");
+    const bool cut = length > kQuotedValue;
+    TextAppendQuoted(text, reinterpret_cast<const unsigned char *>(value), cut ? kQuotedValue : length);
+    if (cut) TextAppend(text, "...");
 }
 
 void StartEntry(TraceText *text, uint32_t line) {

@@ -21,9 +21,9 @@ enum SettingsFileOpened { kSettingsFileMissing, kSettingsFileOpen, kSettingsFile
 // Most machines have no settings file: whether it is there is asked first,
 // which opens nothing. Refused (with the platform's error) when it is there
 // and cannot be opened for reading.
-SettingsFileOpened SettingsFileOpen(const char *path, intptr_t *file, uint32_t *error);
+SettingsFileOpened SettingsFileOpen(const char *path, void **file, uint32_t *error);
 // The next bytes; *got is 0 at the end. False, with the error, when the read fails.
-bool SettingsFileRead(intptr_t file, char *bytes, size_t size, size_t *got, uint32_t *error);
-void SettingsFileClose(intptr_t file);
+bool SettingsFileRead(void *file, char *bytes, size_t size, size_t *got, uint32_t *error);
+void SettingsFileClose(void *file);
 
 #endif

@@ -117,21 +117,21 @@ bool SettingsFilePath(char *path, size_t size) {
     return snprintf(path, size, "%s", kFakeSettingsPath) < static_cast<int>(size);
 }
 
-SettingsFileOpened SettingsFileOpen(const char *path, intptr_t *file, uint32_t *error) {
+SettingsFileOpened SettingsFileOpen(const char *path, void **file, uint32_t *error) {
     (void)path;
     if (!g_file.exists) return kSettingsFileMissing;
     if (g_file.refusal != 0) {
         *error = g_file.refusal;
         return kSettingsFileRefused;
     }
-    *file = 1;
+    *file = &g_file;
     g_readAt = 0;
     return kSettingsFileOpen;
 }
 
 // Three bytes at most a read, so that lines and byte order marks cross the
 // reader's pieces.
-bool SettingsFileRead(intptr_t file, char *bytes, size_t size, size_t *got, uint32_t *error) {
+bool SettingsFileRead(void *file, char *bytes, size_t size, size_t *got, uint32_t *error) {
     (void)file;
     (void)error;
     size_t n = g_file.length - g_readAt;
@@ -143,4 +143,4 @@ bool SettingsFileRead(intptr_t file, char *bytes, size_t size, size_t *got, uint
     return true;
 }
 
-void SettingsFileClose(intptr_t file) { (void)file; }
+void SettingsFileClose(void *file) { (void)file; }

@@ -14,7 +14,7 @@ bool SettingsFilePath(char *path, size_t size) {
     return SettingsPathBeside(module, path, size);
 }
 
-SettingsFileOpened SettingsFileOpen(const char *path, intptr_t *file, uint32_t *error) {
+SettingsFileOpened SettingsFileOpen(const char *path, void **file, uint32_t *error) {
     // Asking costs one call and leaves nothing open.
     if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return kSettingsFileMissing;
     // Shared every way, so that an editor holding the file open stops nothing.
@@ -25,13 +25,13 @@ SettingsFileOpened SettingsFileOpen(const char *path, intptr_t *file, uint32_t *
         // Gone between the two calls: as if it had never been there.
         return *error == ERROR_FILE_NOT_FOUND ? kSettingsFileMissing : kSettingsFileRefused;
     }
-    *file = reinterpret_cast<intptr_t>(handle);
+    *file = handle;
     return kSettingsFileOpen;
 }
 
-bool SettingsFileRead(intptr_t file, char *bytes, size_t size, size_t *got, uint32_t *error) {
+bool SettingsFileRead(void *file, char *bytes, size_t size, size_t *got, uint32_t *error) {
     DWORD n = 0;
-    if (!ReadFile(reinterpret_cast<HANDLE>(file), bytes, static_cast<DWORD>(size), &n, NULL)) {
+    if (!ReadFile(static_cast<HANDLE>(file), bytes, static_cast<DWORD>(size), &n, NULL)) {
         *error = GetLastError();
         return false;
     }
@@ -39,4 +39,4 @@ bool SettingsFileRead(intptr_t file, char *bytes, size_t size, size_t *got, uint
     return true;
 }
 
-void SettingsFileClose(intptr_t file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
+void SettingsFileClose(void *file) { CloseHandle(static_cast<HANDLE>(file)); }

@@ -10,7 +10,7 @@ void FindSetting(const char *section, const char *key, SettingFound *found) {
     SettingLookup lookup;
     LookupStart(&lookup, section, key, found);
     char path[kSettingsPathSize];
-    intptr_t file = 0;
+    void *file = NULL;
     uint32_t error = 0;
     const SettingsFileOpened opened =
         SettingsFilePath(path, sizeof path) ? SettingsFileOpen(path, &file, &error) : kSettingsFileMissing;
