@@ -43,11 +43,14 @@ bool MappedPortUrl(const char *deviceName, char *url, size_t size) {
     FindSetting(kPortsSection, key, &found);
     const MapEntryJudgement judgement = JudgeMapEntry(found);
     if (judgement.use == kMapNotNamed) return false;
-    if (judgement.use == kMapUsed && found.length < size) {
+    const bool whole = found.state == kSettingPresent && found.length < size;
+    if (judgement.use == kMapUsed && whole) {
         NoteSetting(kPortsSection, key, found, NULL, NULL);
-        memcpy(url, found.value, found.length + 1);
     } else {
         Refuse(key, judgement, found);
     }
+    // A refused entry still names what it held, for the trace, when it is
+    // whole: no device opens it. A cut one is never handed on.
+    if (whole) memcpy(url, found.value, found.length + 1);
     return true;
 }

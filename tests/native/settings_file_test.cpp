@@ -271,6 +271,26 @@ TEST_F(TraceSettings, ALimitThatCannotBeUsedIsTold) {
               ReadLogFile());
 }
 
+// A refused entry is named under its open, with the entry that says why;
+// a cut one is not handed on.
+TEST_F(TraceSettings, TheTraceNamesARefusedEntryUnderItsOpen) {
+    const struct {
+        std::string entry, shown;
+    } cases[] = {{"socket://h", "\"socket://h\""}, {"socket://h:1?read_timeout_ms=1" + std::string(500, '0'), "\"\""}};
+    for (const auto &c : cases) {
+        TraceStop();
+        remove(tracePath());
+        ResetLibraryState();
+        FakeSettingsText(("[Ports]\nCOM3=" + c.entry + "\n").c_str());
+        StartTrace(tracePath());
+        OpenCommParams open = {3, 0, 0, 0};
+        EXPECT_EQ(-1, OpenComm32(&open));
+        const std::string lines = CallLines();
+        EXPECT_NE(std::string::npos, lines.find("    network    " + c.shown + ", not connected\r\n")) << lines;
+        EXPECT_NE(std::string::npos, lines.find("    log entry  \"  Settings file ")) << lines;
+    }
+}
+
 // The variable's path in quotes, as the file's may be.
 TEST_F(TraceSettings, TheVariableTakesAQuotedPath) {
     StartTrace("\"quoted trace.txt\"");
