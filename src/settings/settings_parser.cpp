@@ -140,7 +140,7 @@ void LookupLine(const SettingsLine &line, void *context) {
     found->line = line.number;
     found->state = line.tooLong ? kSettingTooLong : kSettingPresent;
     found->length = line.valueLength < kMaxSettingValue ? line.valueLength : kMaxSettingValue;
-    if (found->length > 0) memcpy(found->value, line.value, found->length);
+    if (line.value != NULL) memcpy(found->value, line.value, found->length);
     found->value[found->length] = '\0';
 }
 
