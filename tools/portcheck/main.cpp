@@ -5,6 +5,7 @@
 #include "platform_text.h"
 #include "port_list.h"
 #include "port_state.h"
+#include "settings_file_check.h"
 #include "winsupport/dialog_watcher.h"
 #include "winsupport/sevrinport_binding.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char **argv) {
     }
     if (options.mode == CheckMode::List) return ListPorts(options);
     if (options.mode == CheckMode::Show) return ShowPortState(options.port);
+    if (options.mode == CheckMode::Settings) return CheckSettingsFile(options);
 
     SevrinportLibrary library;
     if (!library.Load(options.dllPath)) {

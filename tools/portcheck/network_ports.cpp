@@ -1,22 +1,23 @@
 #include "network_ports.h"
 
-#include "com_names.h"
+#include "map_entry_text.h"
 #include "network/network_handle.h"
-#include "network/port_url.h"
+#include "options.h"
 #include "platform_text.h"
 #include "rows.h"
+#include "settings/settings_keys.h"
+#include "settings_view.h"
 
 #include <windows.h>
 
 #include <string.h>
 
 std::string SettingsFileOf(HMODULE library) {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(library, path, sizeof path);
-    if (length == 0 || length >= sizeof path) return "";
-    std::string file(path, length);
-    const size_t slash = file.find_last_of("\\/");
-    return file.substr(0, slash == std::string::npos ? 0 : slash + 1) + "Sevrinport.ini";
+    char module[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(library, module, sizeof module);
+    if (length == 0 || length >= sizeof module) return "";
+    char path[MAX_PATH + sizeof kSettingsFileName];
+    return SettingsPathBeside(module, path, sizeof path) ? path : "";
 }
 
 bool SettingsFileExists(const std::string &settingsFile) {
@@ -25,28 +26,29 @@ bool SettingsFileExists(const std::string &settingsFile) {
 
 std::vector<NetworkPort> ReadNetworkPorts(const std::string &settingsFile) {
     std::vector<NetworkPort> ports;
-    if (!SettingsFileExists(settingsFile)) return ports;
-    char section[32 * 1024];
-    const DWORD length = GetPrivateProfileSectionA("Ports", section, sizeof section, settingsFile.c_str());
-    for (DWORD at = 0; at < length && section[at] != '\0'; at += static_cast<DWORD>(strlen(&section[at])) + 1) {
-        const std::string entry = &section[at];
-        const size_t equals = entry.find('=');
-        if (equals == std::string::npos) continue;
+    const SettingsView view = ReadSettingsView(settingsFile);
+    bool inPorts = false;
+    for (const ViewLine &line : view.lines) {
+        if (line.kind == kLineSection || line.kind == kLineBadSection)
+            inPorts = line.kind == kLineSection && NameIs(line.name.data(), line.name.size(), kPortsSection);
+        if (!inPorts || line.kind != kLineKey) continue;
+        const SettingFound found = FindInView(view, kPortsSection, line.name.c_str());
+        if (found.line != line.number) continue; // a copy the library ignores
         NetworkPort port;
-        port.key = entry.substr(0, equals);
-        port.url = entry.substr(equals + 1);
-        port.number = ComNumberOf(port.key);
+        port.key = line.name;
+        port.url = line.value;
+        port.line = line.number;
+        port.number = PortsKeyNumber(line.name.data(), line.name.size());
+        port.refusal = MapRefusalText(JudgeMapEntry(found));
         ports.push_back(port);
     }
     return ports;
 }
 
 std::string MappedUrlOf(const std::string &settingsFile, int number) {
-    if (!SettingsFileExists(settingsFile)) return "";
-    char url[kMaxPortUrlLength];
-    const std::string key = "COM" + std::to_string(number);
-    const DWORD length = GetPrivateProfileStringA("Ports", key.c_str(), "", url, sizeof url, settingsFile.c_str());
-    return std::string(url, length);
+    if (number <= 0) return "";
+    const SettingFound found = FindInView(ReadSettingsView(settingsFile), kPortsSection, PortName(number).c_str());
+    return found.state == kSettingPresent ? std::string(found.value, found.length) : "";
 }
 
 std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &dialogs, int number) {

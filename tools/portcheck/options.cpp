@@ -100,6 +100,7 @@ bool TakeValuedOption(int argc, char **argv, int *at, CheckOptions *options, std
         return false;
     }
     options->dllPath = value;
+    options->dllGiven = true;
     return true;
 }
 
@@ -117,13 +118,22 @@ bool TakePort(const std::string &word, int *port, std::string *problem) {
 
 bool TakeMode(const Positionals &given, CheckOptions *options, std::string *problem) {
     if (given.count == 0) {
-        *problem = "no mode given: loopback N, pair N M, list or show N";
+        *problem = "no mode given: loopback N, pair N M, list, show N or settings [PATH]";
         return false;
     }
     const std::string &mode = given.words[0];
+    if (mode == "settings") {
+        if (given.count > 2) {
+            *problem = "settings takes at most one path";
+            return false;
+        }
+        options->mode = CheckMode::Settings;
+        options->settingsPath = given.words[1];
+        return true;
+    }
     const int wanted = mode == "loopback" || mode == "show" ? 2 : mode == "pair" ? 3 : mode == "list" ? 1 : 0;
     if (wanted == 0) {
-        *problem = "unknown mode '" + mode + "': use loopback N, pair N M, list or show N";
+        *problem = "unknown mode '" + mode + "': use loopback N, pair N M, list, show N or settings [PATH]";
         return false;
     }
     if (given.count != wanted) {
@@ -175,6 +185,7 @@ void PrintUsage(FILE *to, bool withExamples) {
           "       portcheck pair N M [options]     a null-modem cable joins ports N and M\n"
           "       portcheck list [--dll PATH]      the machine's COM ports and the network ones\n"
           "       portcheck show N                 what the driver of port N holds, read only\n"
+          "       portcheck settings [PATH]        Sevrinport.ini as the library reads it\n"
           "\n"
           "Drives Sevrinport.dll on port N (COMN) through a whole exchange: open, set\n"
           "the line, write a test pattern, read it back, query line errors, close.\n"
@@ -189,6 +200,11 @@ void PrintUsage(FILE *to, bool withExamples) {
           "sends to network servers, each asked through OpenComm32 and CloseComm32.\n"
           "show reads port N's settings record, time-outs, properties, modem lines\n"
           "and queues; what the driver cannot give, it says, and goes on.\n"
+          "settings reads Sevrinport.ini with the library's own parser, and loads,\n"
+          "opens and connects nothing: PATH is the file, its folder, or a DLL beside\n"
+          "it (default: beside --dll, or beside the checker). It prints every key\n"
+          "the library reads, its value and what the library does with it, then\n"
+          "every line the library ignores or refuses, with its number and why.\n"
           "\n"
           "options:\n"
           "  --baud N       bits per second (default 9600)\n"
@@ -205,8 +221,9 @@ void PrintUsage(FILE *to, bool withExamples) {
           "  --dll PATH     the library to load (default Sevrinport.dll beside the checker)\n"
           "  --help         this text\n"
           "\n"
-          "exit status: 0 check passed; list and show: done\n"
-          "             1 check failed; show: the port would not open\n"
+          "exit status: 0 check passed; list and show: done; settings: every line used\n"
+          "             1 check failed; show: the port would not open; settings: a line\n"
+          "               ignored or refused, or a file that cannot be read\n"
           "             2 invalid arguments\n"
           "             3 the library could not be loaded\n"
           "             4 the exchanges passed, but the driver holds other settings than\n"
@@ -218,6 +235,7 @@ void PrintUsage(FILE *to, bool withExamples) {
               "  portcheck loopback 1\n"
               "  portcheck loopback 3 --baud 19200 --parity e --data 7 --repeat 100\n"
               "  portcheck pair 1 2 --count 1024 --timeout 3000\n"
+              "  portcheck settings C:\\Plant\\Line3\\Sevrinport.dll\n"
               "  portcheck list         (under Wine, as the checker's tests see it)\n"
               "      port    device                 SERIALCOMM             opens now\n"
               "      COM1    \\Device\\Serial0        \\Device\\Serial0        free\n"

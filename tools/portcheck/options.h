@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <string>
 
-enum class CheckMode { Loopback, Pair, List, Show };
+enum class CheckMode { Loopback, Pair, List, Show, Settings };
 
 struct CheckOptions {
     CheckMode mode = CheckMode::Loopback;
@@ -21,6 +21,8 @@ struct CheckOptions {
     bool leaveDialogs = false;
     bool verbose = false;
     std::string dllPath = "Sevrinport.dll";
+    bool dllGiven = false;
+    std::string settingsPath; // settings: the file, its folder or a DLL beside it; "" for the DLL's
 };
 
 enum class ParseOutcome { Run, Help, Invalid };

@@ -3,7 +3,7 @@
 # winsupport/wine-env.sh.
 #   portcheck_test.sh CHECK BUILD_DIR
 # CHECK: arguments | loopback | pair | open_fails | far_end_gone | not_taken |
-#        list | show | network
+#        list | show | network | settings
 set -uo pipefail
 check=$1
 BUILD=$(cd "$2" && pwd)
@@ -383,6 +383,72 @@ check_show() {
 # The unchanged checker beside a copy of the library whose Sevrinport.ini
 # maps the loopback number to pySerial's RFC 2217 server, which serves one
 # end of a pseudo-terminal pair, and an unmapped number to a TCP echo.
+check_settings() {
+    mkdir -p app
+    cp "$BUILD/bin/portcheck.exe" "$BUILD/bin/Sevrinport.dll" app/
+    # The file the library reads is the one beside the DLL, wherever the
+    # checker is asked from: beside --dll, in a folder, or by name.
+    printf '[Trace]\r\nOutput=C:\\Traces\\line3.txt\r\nLimit=16M\r\n[Dialogs]\r\nShow=no\r\n[Ports]\r\nCOM3=rfc2217://10.0.0.5:4001?read_timeout_ms=500\r\nCOM4=socket://[fd00::15]:4002\r\n' >app/Sevrinport.ini
+    local how
+    for how in "settings" "settings --dll app/Sevrinport.dll" "settings app" "settings app/Sevrinport.ini"; do
+        # shellcheck disable=SC2086
+        WINEDEBUG=+loaddll run_checker 30 good $how
+        expect_exit "good ($how)" 0
+        grep -q 'trace:loaddll.*Sevrinport' good.err && fail "good ($how): loaded the library"
+    done
+    CHECKER="$WORK/app/portcheck.exe"
+    run_checker 30 good settings
+    expect_exit good 0
+    expect_line good out '^portcheck: .*\\app\\Sevrinport.ini, read as Sevrinport.dll beside it reads it'
+    expect_line good out '^  \[Trace\] Output +"C:\\Traces\\line3.txt" \(line 2\)$'
+    expect_line good out '^ +the trace is appended to C:\\Traces\\line3.txt; read once'
+    expect_line good out '^ +the trace file moves to its .old name past 16777216 bytes$'
+    expect_line good out '^ +no dialog shows: each is written to the log instead$'
+    expect_line good out '^  \[Ports\] COM3 +"rfc2217://10.0.0.5:4001\?read_timeout_ms=500" \(line 7\)$'
+    expect_line good out '^ +network port, RFC 2217 .*: server 10.0.0.5, TCP port 4001; connect time-out 3000 ms \(the default\); a read ends after 500 ms$'
+    expect_line good out '^ +network port, raw TCP .*: server fd00::15, TCP port 4002;.* no read_timeout_ms: a read waits'
+    expect_line good out '^settings OK: every line is used as written$'
+
+    # Every kind of line the library ignores or refuses, each by its number.
+    printf '%s\r\n' 'COM9=socket://h:1' '[Dialogs]' 'Show=no ; keep them off' '[Trace]' 'Limit=17179869184G' \
+        '[Ports]' 'COM15=' 'COM3=rfc2217://h:1?connect_timeout_ms=0' 'COM3=socket://h:2' 'COM0=socket://h:3' \
+        'COM16=socket://h:1 ; line 2' '[Dialog]' 'Show=no' '[Ports]' 'COM17=socket://h:4' '[Trace' \
+        "COM18=socket://$(printf 'h%.0s' {1..600}):1" '; a comment' '' >app/Sevrinport.ini
+    run_checker 30 bad settings
+    expect_exit bad 1
+    expect_line bad out '^  line 1 +ignored +COM9=?: before any section$'
+    expect_line bad out '^  line 3 +refused +\[Dialogs\] Show="no ; keep them off" is neither yes nor no'
+    expect_line bad out '^  line 5 +refused +\[Trace\] Limit="17179869184G" is not a size from 1 byte to 1024G'
+    expect_line bad out '^  line 7 +refused +\[Ports\] COM15 is empty: OpenComm32 of COM15 is refused \(error 161\)'
+    expect_line bad out '^  line 8 +refused +\[Ports\] COM3 does not parse: connect_timeout_ms is not a whole number of milliseconds from 1 to 86400000'
+    expect_line bad out '^  line 9 +ignored +\[Ports\] COM3: a second copy of the key; line 8 is read$'
+    expect_line bad out '^  line 10 +ignored +\[Ports\] COM0: unknown key'
+    expect_line bad out '^  line 11 +refused +\[Ports\] COM16 does not parse: the port is not a number'
+    expect_line bad out '^  line 12 +ignored +\[Dialog\]: unknown section'
+    expect_line bad out '^  line 13 +ignored +\[Dialog\] Show: under a section the library does not read$'
+    expect_line bad out '^  line 14 +ignored +\[Ports\]: a second copy of the section; line 6 is read$'
+    expect_line bad out '^  line 15 +refused +\[Ports\] COM17: under a second \[Ports\] section, which is ignored: OpenComm32 of COM17 is refused'
+    expect_line bad out "^  line 16 +ignored +a section line without '\]'"
+    expect_line bad out "^  line 17 +ignored +COM18: under the section line 16 without '\\]'\$"
+    expect_line bad out '^settings NOT AS WRITTEN: 6 lines refused, 8 ignored$'
+    grep -Eq '^  line (18|19) ' bad.out && fail "bad: a comment or a blank line listed"
+
+    printf '[Ports]\r\nCOM18=socket://%s:1\r\n' "$(printf 'h%.0s' {1..600})" >app/Sevrinport.ini
+    run_checker 30 long settings
+    expect_exit long 1
+    expect_line long out '^  line 2 +refused +\[Ports\] COM18 is longer than 511 characters: OpenComm32 of COM18 is refused'
+
+    printf '\xff\xfe[\0P\0' >app/Sevrinport.ini
+    run_checker 30 utf16 settings
+    expect_exit utf16 1
+    expect_line utf16 out 'cannot be read \(it is no text: a NUL byte or UTF-16; save it as ANSI or UTF-8\): no setting in it is used; every OpenComm32 is refused with error 161'
+
+    rm app/Sevrinport.ini
+    run_checker 30 none settings
+    expect_exit none 0
+    expect_line none out '^portcheck: there is no .*Sevrinport.ini: the library runs as without one'
+}
+
 check_network() {
     network_env_up || exit 1
     mkdir -p app
@@ -434,7 +500,7 @@ check_network() {
 }
 
 case "$check" in
-    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network) "check_$check" ;;
+    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings) "check_$check" ;;
     *) echo "unknown check: $check"; exit 2 ;;
 esac
 [ "$failures" = 0 ] || { echo "$failures failed"; exit 1; }
