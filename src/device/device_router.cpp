@@ -45,3 +45,5 @@ int32_t DeviceQueryLineStatus(DeviceHandle handle, LineStatus *status) {
     return IsNetworkHandle(handle) ? NetworkDeviceQueryLineStatus(handle, status)
                                    : LocalDeviceQueryLineStatus(handle, status);
 }
+
+bool DeviceLineQueryWaits(DeviceHandle handle) { return IsNetworkHandle(handle); }

@@ -63,5 +63,8 @@ int32_t DeviceWrite(DeviceHandle handle, const void *bytes, uint32_t count, uint
 int32_t DeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received);
 // Reads and clears the line errors; nonzero on success.
 int32_t DeviceQueryLineStatus(DeviceHandle handle, LineStatus *status);
+// Whether that query can wait on the device (a network port asks its
+// server); a local port's driver answers at once.
+bool DeviceLineQueryWaits(DeviceHandle handle);
 
 #endif

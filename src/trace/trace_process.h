@@ -18,6 +18,8 @@ uint32_t TraceThreadId();
 uint32_t TraceProcessId();
 // The full path of the process's program file.
 void TraceImageName(char *name, size_t size);
+// The full path of the library's own file.
+void TraceLibraryPath(char *path, size_t size);
 // The value of an environment variable; 0 and "" when it is unset, empty or
 // does not fit.
 size_t TraceEnvironment(const char *name, char *value, size_t size);

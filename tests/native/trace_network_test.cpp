@@ -29,7 +29,8 @@ protected:
         TraceTest::TearDown();
     }
 
-    // The lines under the first call line of `name` in the trace.
+    // The lines under the first call line of `name` in the trace (its begun
+    // line has none).
     std::vector<std::string> LinesUnder(const std::string &name) const {
         std::vector<std::string> under;
         const std::string all = CallLines();
@@ -40,7 +41,9 @@ protected:
             const bool callLine = line.compare(0, 4, "    ") != 0;
             if (callLine && inCall) break;
             if (inCall) under.push_back(line);
-            if (callLine && line.find(" " + name + " ") != std::string::npos) inCall = true;
+            if (callLine && line.find(" " + name + " ") != std::string::npos &&
+                line.find(" " + name + " begun ") == std::string::npos)
+                inCall = true;
         }
         return under;
     }

@@ -72,7 +72,7 @@ TEST_F(TraceOutput, ARelativePathIsFixedAtLoad) {
     TraceStop();
     EXPECT_EQ(std::vector<std::string>{"Sevrinport.txt"}, FilesIn("."));
     ASSERT_EQ(0, chdir(".."));
-    EXPECT_EQ(1, CountOf(CallLines(), "WriteComm32"));
+    EXPECT_EQ(1, CountOf(CallLines(), "WriteComm32 {"));
 }
 
 TEST_F(TraceOutput, KeepsWhatTheFileHeldBefore) {
@@ -84,7 +84,7 @@ TEST_F(TraceOutput, KeepsWhatTheFileHeldBefore) {
     WriteBuff32("now");
     TraceStop();
     const std::string all = FileContent(tracePath());
-    EXPECT_EQ(0u, all.find("an earlier run\r\n0.000000 Sevrinport "));
+    EXPECT_EQ(0u, all.find("an earlier run\r\n0.000000 pid 4242 Sevrinport "));
     EXPECT_EQ(1, CountOf(all, "WriteBuff32 \"now\""));
 }
 
@@ -116,7 +116,7 @@ TEST_F(TraceOutput, LinesLostToAFullDiskAreDroppedAndTheTraceGoesOn) {
     WriteBuff32("lost");
     FakeTraceDiskFull(false);
     WriteBuff32("kept");
-    EXPECT_EQ("0.000000 tid 7 WriteBuff32 \"kept\" = 0 (0 us)\r\n", CallLines());
+    EXPECT_EQ("0.000000 pid 4242 tid 7 WriteBuff32 \"kept\" = 0 (0 us)\r\n", CallLines());
 }
 
 // When the process ends, its other threads are gone, perhaps holding the
@@ -127,7 +127,7 @@ TEST_F(TraceOutput, TheLastLineOfAnEndingProcessNeedsNoLock) {
     TraceStop(true);
     TraceUnlock();
     EXPECT_FALSE(g_traceOn);
-    EXPECT_EQ("0.000000 Sevrinport unloaded\r\n", CallLines());
+    EXPECT_EQ("0.000000 pid 4242 Sevrinport unloaded\r\n", CallLines());
 }
 
 TEST_F(TraceOutput, TheDebuggerGetsEveryLineWithoutItsLineEnd) {
@@ -138,11 +138,11 @@ TEST_F(TraceOutput, TheDebuggerGetsEveryLineWithoutItsLineEnd) {
     ReadComm32(&p);
     TraceStop();
     const std::string out = FakeDebuggerOutput();
-    EXPECT_EQ(0u, out.find("0.000000 Sevrinport 4.0.0.6 ")) << out;
-    EXPECT_NE(std::string::npos, out.find(" local time\n")) << "no rotation for the debugger: " << out;
+    EXPECT_EQ(0u, out.find("0.000000 pid 4242 Sevrinport trace format 2, library 4.0.0.6 ")) << out;
+    EXPECT_NE(std::string::npos, out.find(" local time, no settings file\n")) << "no rotation for the debugger: " << out;
     EXPECT_NE(std::string::npos, out.find("transferred=2 error=0} = 2 (0 us)\n"
                                           "    received   0000  68 69                                            hi\n"
-                                          "0.000000 Sevrinport unloaded\n"))
+                                          "0.000000 pid 4242 Sevrinport unloaded\n"))
         << out;
     EXPECT_EQ(std::string::npos, out.find('\r'));
 }
@@ -170,7 +170,7 @@ TEST_F(TraceOutput, TheLimitFromTheEnvironmentOrTheSettingsFile) {
         FakeSettingSet("Trace", "Limit", c.setting);
         remove(tracePath());
         StartTrace(tracePath());
-        EXPECT_NE(std::string::npos, FileContent(tracePath()).find("; past " + std::to_string(c.limit) + " bytes "));
+        EXPECT_NE(std::string::npos, FileContent(tracePath()).find(", past " + std::to_string(c.limit) + " bytes "));
         TraceStop();
     }
 }
@@ -195,7 +195,7 @@ TEST_F(TraceOutput, RotatesOncePastTheLimitKeepingOneOldFile) {
 
     const std::string previous = FileContent(old);
     const std::string current = FileContent(tracePath());
-    for (const std::string *file : {&previous, &current}) EXPECT_EQ(0u, file->find("0.000000 Sevrinport 4.0.0.6 "));
+    for (const std::string *file : {&previous, &current}) EXPECT_EQ(0u, file->find("0.000000 pid 4242 Sevrinport trace format 2, library 4.0.0.6 "));
     // The two files hold the last calls, in order, each once.
     const std::string both = previous + current;
     int first = 39;
@@ -214,7 +214,7 @@ TEST_F(TraceOutput, AFileThatCannotMoveGoesOnAndRotatesLater) {
     ASSERT_EQ(0, mkdir("trace.txt.old/in-the-way", 0700));
     for (int i = 0; i < 10; ++i) WriteBuff32("held off");
     EXPECT_GT(FileContent(tracePath()).size(), 300u);
-    EXPECT_EQ(1, CountOf(FileContent(tracePath()), " Sevrinport 4.0.0.6 "));
+    EXPECT_EQ(1, CountOf(FileContent(tracePath()), " Sevrinport trace format 2, "));
     ASSERT_EQ(0, rmdir("trace.txt.old/in-the-way"));
     ASSERT_EQ(0, rmdir("trace.txt.old"));
     WriteBuff32("after");

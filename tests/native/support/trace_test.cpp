@@ -25,6 +25,9 @@ void TraceTest::StartTrace(const char *value) {
 
 std::string TraceTest::CallLines() const {
     const std::string all = FileContent(tracePath());
-    const std::string::size_type first = all.find("\r\n");
-    return first == std::string::npos ? std::string() : all.substr(first + 2);
+    std::string::size_type from = all.find("\r\n");
+    if (from == std::string::npos) return std::string();
+    from += 2;
+    while (all.compare(from, 15, "    settings   ") == 0) from = all.find("\r\n", from) + 2;
+    return all.substr(from);
 }

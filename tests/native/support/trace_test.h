@@ -25,7 +25,7 @@ protected:
 
     // Starts the trace as a load does, with SEVRINPORT_TRACE set to `value`.
     static void StartTrace(const char *value);
-    // The trace file's lines after its first one.
+    // The trace file's lines after its first one and the settings lines.
     std::string CallLines() const;
     const char *tracePath() const { return "trace.txt"; }
 };
