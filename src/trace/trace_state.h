@@ -23,8 +23,8 @@ struct TraceState {
     uint64_t limit;
     uint64_t loadedAt; // steady clock at load
     uint32_t processId;
-    char header[kTraceMaxLine];         // the first line, after its time and process
-    char settings[kTraceSettingsSize];  // the settings lines under it, each ending in CR LF
+    char header[kTraceMaxLine];        // the first line, after its time and process
+    char settings[kTraceSettingsSize]; // the settings lines under it, each ending in CR LF
     size_t settingsLength;
 };
 

@@ -14,7 +14,6 @@
 #include "../device/serial_device.h"
 #include "../thread/last_error.h"
 #include "trace_format.h"
-#include "trace_network.h"
 #include "trace_process.h"
 #include "trace_writer.h"
 
@@ -104,6 +103,14 @@ constexpr CallShape StringShape(const char *name, const char *stringArrow, const
 
 // The open's close of the port before belongs to it and shows under it,
 // then where the open reached.
+// The line a device gives of itself, when it has one.
+void AppendDescription(BoundedText *text, const DeviceDescription &description) {
+    if (description.label == NULL) return;
+    TextAppendLabel(text, description.label);
+    TextAppend(text, description.text);
+    TextEndLine(text);
+}
+
 void AppendOpenRemarks(BoundedText *text, const CallOutcome &outcome) {
     if (outcome.previous != kNoDevice) {
         TextAppendLabel(text, outcome.previousClosed ? "closed" : "not closed");
@@ -112,19 +119,24 @@ void AppendOpenRemarks(BoundedText *text, const CallOutcome &outcome) {
         TextAppend(text, ", the port open before");
         TextEndLine(text);
     }
-    if (outcome.deviceName != NULL) AppendNetworkOpen(text, outcome.deviceName, outcome.device);
+    if (outcome.deviceName == NULL) return;
+    DeviceDescription reached;
+    DeviceDescribeOpen(outcome.deviceName, outcome.device, &reached);
+    AppendDescription(text, reached);
 }
 
 void AppendSettingsRemarks(BoundedText *text, const CallOutcome &outcome) {
-    if (outcome.device != kNoDevice) AppendNetworkSettings(text, outcome.device);
+    if (outcome.device == kNoDevice) return;
+    DeviceDescription settings;
+    DeviceDescribeSettings(outcome.device, &settings);
+    AppendDescription(text, settings);
 }
 
 // A close waits on nothing the application could be stuck in: a driver's
 // close returns.
 const CallShape kOpenComm32 = RecordShape("OpenComm32", kBegunLine, kOpenSlots, NULL, AppendOpenRemarks);
 const CallShape kCloseComm32 = RecordShape("CloseComm32", kNoBegunLine, kCloseSlots, NULL, NULL);
-const CallShape kSetCommState32 =
-    RecordShape("SetCommState32", kBegunLine, kStateSlots, NULL, AppendSettingsRemarks);
+const CallShape kSetCommState32 = RecordShape("SetCommState32", kBegunLine, kStateSlots, NULL, AppendSettingsRemarks);
 const CallShape kWriteBuff32 = StringShape("WriteBuff32", "", NULL);
 const CallShape kWriteComm32 = RecordShape("WriteComm32", kBegunLine, kWriteSlots, "sent", NULL);
 const CallShape kReadComm32 = RecordShape("ReadComm32", kBegunLine, kReadSlots, "received", NULL);

@@ -49,8 +49,7 @@ const std::map<std::string, std::string> kWrittenBefore = {
     {"WriteComm32 sends", WriteBegun(7)},
     {"WriteComm32 partly", WriteBegun(5)},
     {"WriteComm32 fails", WriteBegun(2) + DialogUp("WriteComm32", "\"Write Error\" title \"Write 2 bytes\"")},
-    {"WriteComm32 count refused",
-     WriteBegun(-1) + DialogUp("WriteComm32", "\"Write Error\" title \"Write -1 bytes\"")},
+    {"WriteComm32 count refused", WriteBegun(-1) + DialogUp("WriteComm32", "\"Write Error\" title \"Write -1 bytes\"")},
     {"WriteComm32 fourth failure", WriteBegun(2)},
     {"WriteComm32 NULL", "0.000000 pid 4242 tid 7 WriteComm32 begun NULL\r\n"},
     {"ReadComm32 receives", kReadBegun},
@@ -65,23 +64,25 @@ const std::map<std::string, std::string> kWrittenBefore = {
 // clock standing still and every record slot starting as the sentinel
 // 1515870810.
 const std::map<std::string, std::string> kExpected = {
-    {"OpenComm32 opens",
-     "0.000000 pid 4242 tid 7 OpenComm32 {portNumber=2 handle=1515870810} -> {portNumber=2 handle=100} = 100 (0 us)\r\n"},
-    {"OpenComm32 refused", "0.000000 pid 4242 tid 7 OpenComm32 {portNumber=2 handle=1515870810} -> {portNumber=2 handle=-1} = "
-                           "-1 failed: 0x2:2 (message 2) (0 us)\r\n"},
+    {"OpenComm32 opens", "0.000000 pid 4242 tid 7 OpenComm32 {portNumber=2 handle=1515870810} -> {portNumber=2 "
+                         "handle=100} = 100 (0 us)\r\n"},
+    {"OpenComm32 refused",
+     "0.000000 pid 4242 tid 7 OpenComm32 {portNumber=2 handle=1515870810} -> {portNumber=2 handle=-1} = "
+     "-1 failed: 0x2:2 (message 2) (0 us)\r\n"},
     {"OpenComm32 closes the port before", "0.000000 pid 4242 tid 7 OpenComm32 {portNumber=2 handle=1515870810} -> "
                                           "{portNumber=2 handle=101} = 101 (0 us)\r\n"
                                           "    closed     handle 100, the port open before\r\n"},
-    {"OpenComm32 cannot close the port before",
-     "0.000000 pid 4242 tid 7 OpenComm32 {portNumber=2 handle=1515870810} -> {portNumber=2 handle=1515870810} = -1 failed: "
-     "0x6:6 (message 6) (0 us)\r\n"
-     "    not closed handle 100, the port open before\r\n"
-     "    dialog     \"Close Error\" title \"Close COM100\"\r\n"},
+    {"OpenComm32 cannot close the port before", "0.000000 pid 4242 tid 7 OpenComm32 {portNumber=2 handle=1515870810} "
+                                                "-> {portNumber=2 handle=1515870810} = -1 failed: "
+                                                "0x6:6 (message 6) (0 us)\r\n"
+                                                "    not closed handle 100, the port open before\r\n"
+                                                "    dialog     \"Close Error\" title \"Close COM100\"\r\n"},
     {"OpenComm32 NULL", "0.000000 pid 4242 tid 7 OpenComm32 NULL = -1 (0 us)\r\n"},
     {"CloseComm32 closes", "0.000000 pid 4242 tid 7 CloseComm32 {handle=100} -> {handle=100} = 1 (0 us)\r\n"},
-    {"CloseComm32 refused", "0.000000 pid 4242 tid 7 CloseComm32 {handle=100} -> {handle=100} = 0 failed: 0x6:6 (message 6) "
-                            "(0 us)\r\n"
-                            "    dialog     \"Close Error\" title \"Close COM100\"\r\n"},
+    {"CloseComm32 refused",
+     "0.000000 pid 4242 tid 7 CloseComm32 {handle=100} -> {handle=100} = 0 failed: 0x6:6 (message 6) "
+     "(0 us)\r\n"
+     "    dialog     \"Close Error\" title \"Close COM100\"\r\n"},
     {"CloseComm32 NULL", "0.000000 pid 4242 tid 7 CloseComm32 NULL = 0 (0 us)\r\n"},
     {"SetCommState32 applies",
      "0.000000 pid 4242 tid 7 SetCommState32 {baudRate=19200 parity=101 dataBits=7 stopBits=1 status=1515870810} -> "
@@ -117,11 +118,11 @@ const std::map<std::string, std::string> kExpected = {
      "    sent       0000  68                                               h\r\n"
      "    dialog     \"Write Error\" title \"Write 2 bytes\"\r\n"
      "    log entry  \"  WriteFile error = 0x45d:1117\\n\"\r\n"},
-    {"WriteComm32 count refused",
-     "0.000000 pid 4242 tid 7 WriteComm32 {count=-1 transferred=1515870810 error=1515870810} -> {count=-1 transferred=0 "
-     "error=87} = -1 failed: 0x57:87 (message 87) (0 us)\r\n"
-     "    dialog     \"Write Error\" title \"Write -1 bytes\"\r\n"
-     "    log entry  \"  WriteFile error = 0x57:87\\n\"\r\n"},
+    {"WriteComm32 count refused", "0.000000 pid 4242 tid 7 WriteComm32 {count=-1 transferred=1515870810 "
+                                  "error=1515870810} -> {count=-1 transferred=0 "
+                                  "error=87} = -1 failed: 0x57:87 (message 87) (0 us)\r\n"
+                                  "    dialog     \"Write Error\" title \"Write -1 bytes\"\r\n"
+                                  "    log entry  \"  WriteFile error = 0x57:87\\n\"\r\n"},
     {"WriteComm32 fourth failure",
      "0.000000 pid 4242 tid 7 WriteComm32 {count=2 transferred=1515870810 error=1515870810} -> {count=2 transferred=0 "
      "error=1515870810} = -1 failed: 0x6:6 (message 6) (0 us)\r\n"},
@@ -148,7 +149,8 @@ const std::map<std::string, std::string> kExpected = {
     {"GetCommError32 line errors", "0.000000 pid 4242 tid 7 GetCommError32 {id=42 inQueue=1515870810 errors=1515870810 "
                                    "ok=1515870810} -> {id=42 inQueue=0 errors=10 ok=1} = 1 (0 us)\r\n"},
     {"GetCommError32 fails",
-     "0.000000 pid 4242 tid 7 GetCommError32 {id=42 inQueue=1515870810 errors=1515870810 ok=1515870810} -> {id=42 inQueue=0 "
+     "0.000000 pid 4242 tid 7 GetCommError32 {id=42 inQueue=1515870810 errors=1515870810 ok=1515870810} -> {id=42 "
+     "inQueue=0 "
      "errors=6 ok=0} = 0 failed: 0x6:6 (message 6) (0 us)\r\n"
      "    log entry  \"  GetCommError error = 0x6:6; ID=42:100\\n\"\r\n"
      "    dialog     \"GetCommError32 Error\" title \"  GetCommError error = 0x6:6; ID=42:100\\n\"\r\n"},
@@ -197,9 +199,14 @@ TEST_F(TraceFormat, FirstLinesNameTheFormatTheFilesAndTheSettingsInForce) {
              "    settings   [Dialogs] Show=\"no\"\r\n"
              "    settings   [Ports] COM3=\"rfc2217://10.0.0.5:4001\"\r\n"
              "    settings   [Ports] COM12=\"socket://\\\"a\\\\b\\\":7\"\r\n"},
-        {"a map only", "trace.txt", {{"Ports", "COM7", "loop://"}},
+        {"a map only",
+         "trace.txt",
+         {{"Ports", "COM7", "loop://"}},
          kHeader + settingsFile + rotation + "\r\n" + showUnset + "    settings   [Ports] COM7=\"loop://\"\r\n"},
-        {"the debugger, which does not rotate", "debugger", {}, kHeader + ", no settings file\n" + "    settings   [Dialogs] Show not set: every dialog shows\n"},
+        {"the debugger, which does not rotate",
+         "debugger",
+         {},
+         kHeader + ", no settings file\n" + "    settings   [Dialogs] Show not set: every dialog shows\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -209,7 +216,8 @@ TEST_F(TraceFormat, FirstLinesNameTheFormatTheFilesAndTheSettingsInForce) {
         FakeSettingsClear();
         for (const auto &setting : c.settings) FakeSettingSet(setting[0], setting[1], setting[2]);
         StartTrace(c.destination);
-        EXPECT_EQ(c.expected, std::string(c.destination) == "debugger" ? FakeDebuggerOutput() : FileContent(tracePath()));
+        EXPECT_EQ(c.expected,
+                  std::string(c.destination) == "debugger" ? FakeDebuggerOutput() : FileContent(tracePath()));
     }
 }
 

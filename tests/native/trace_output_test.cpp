@@ -139,7 +139,8 @@ TEST_F(TraceOutput, TheDebuggerGetsEveryLineWithoutItsLineEnd) {
     TraceStop();
     const std::string out = FakeDebuggerOutput();
     EXPECT_EQ(0u, out.find("0.000000 pid 4242 Sevrinport trace format 2, library 4.0.0.6 ")) << out;
-    EXPECT_NE(std::string::npos, out.find(" local time, no settings file\n")) << "no rotation for the debugger: " << out;
+    EXPECT_NE(std::string::npos, out.find(" local time, no settings file\n"))
+        << "no rotation for the debugger: " << out;
     EXPECT_NE(std::string::npos, out.find("transferred=2 error=0} = 2 (0 us)\n"
                                           "    received   0000  68 69                                            hi\n"
                                           "0.000000 pid 4242 Sevrinport unloaded\n"))
@@ -195,7 +196,8 @@ TEST_F(TraceOutput, RotatesOncePastTheLimitKeepingOneOldFile) {
 
     const std::string previous = FileContent(old);
     const std::string current = FileContent(tracePath());
-    for (const std::string *file : {&previous, &current}) EXPECT_EQ(0u, file->find("0.000000 pid 4242 Sevrinport trace format 2, library 4.0.0.6 "));
+    for (const std::string *file : {&previous, &current})
+        EXPECT_EQ(0u, file->find("0.000000 pid 4242 Sevrinport trace format 2, library 4.0.0.6 "));
     // The two files hold the last calls, in order, each once.
     const std::string both = previous + current;
     int first = 39;
