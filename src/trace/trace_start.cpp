@@ -134,18 +134,46 @@ static void ComposeSettingsLines() {
     g_traceState.settingsLength = lines.all.length;
 }
 
-static bool OpenDestination(const char *value) {
+// The platform's code for a path too long for the trace to keep.
+const uint32_t kErrorPathTooLong = 206;
+
+// 0, or the platform's error for why the trace cannot go where asked.
+static uint32_t OpenDestination(const char *value) {
     if (EqualsIgnoringCase(value, "debugger")) {
         g_traceState.toDebugger = true;
-        return true;
+        return 0;
     }
-    if (!TraceFullPath(value, g_traceState.path, sizeof g_traceState.path)) return false;
+    SetThreadLastError(0);
+    if (!TraceFullPath(value, g_traceState.path, sizeof g_traceState.path)) {
+        const uint32_t error = ThreadLastError();
+        CopyBounded(g_traceState.path, value, sizeof g_traceState.path);
+        return error != 0 ? error : kErrorPathTooLong;
+    }
     const size_t length = strlen(g_traceState.path);
-    if (length + sizeof kOldSuffix > sizeof g_traceState.oldPath) return false;
+    if (length + sizeof kOldSuffix > sizeof g_traceState.oldPath) return kErrorPathTooLong;
     memcpy(g_traceState.oldPath, g_traceState.path, length);
     memcpy(g_traceState.oldPath + length, kOldSuffix, sizeof kOldSuffix);
     g_traceState.fileOpen = TraceFileOpen(g_traceState.path);
-    return g_traceState.fileOpen;
+    return g_traceState.fileOpen ? 0 : ThreadLastError();
+}
+
+// A trace asked for is never off without a word: the entry names where it
+// tried and why, and goes to the debugger too, for a technician who
+// watches there instead.
+static const char *RefusedDestination(const char *path, uint32_t error) {
+    static char entry[kTracePathSize + 400];
+    BoundedText text = TextIn(entry, sizeof entry);
+    TextAppend(&text, "  Trace file ");
+    TextAppend(&text, path);
+    TextAppend(&text, " cannot be opened (error ");
+    TextAppendErrorCode(&text, error);
+    char message[256];
+    TraceErrorText(error, message, sizeof message);
+    if (message[0] != '\0') TextAppend(&text, " ");
+    TextAppend(&text, message);
+    TextAppend(&text, "): there is no trace\n");
+    TraceDebuggerLine(entry);
+    return entry;
 }
 
 static void WriteLine(const char *what) {
@@ -157,7 +185,7 @@ static void WriteLine(const char *what) {
     TraceEmit(text.data, text.length);
 }
 
-void TraceStart() {
+const char *TraceStart() {
     const LastErrorKept kept;
     memset(&g_traceState, 0, sizeof g_traceState);
     char value[kTracePathSize];
@@ -165,19 +193,22 @@ void TraceStart() {
     char limit[32];
     ReadVariableOrSetting(kLimitVariable, "Limit", limit, sizeof limit);
     g_traceState.limit = ParseLimit(limit);
+    if (value[0] == '\0') return NULL;
 
-    if (value[0] != '\0' && TraceThreadingOpen()) {
-        if (OpenDestination(value)) {
-            g_traceState.loadedAt = TraceClockMicroseconds();
-            g_traceState.processId = TraceProcessId();
-            ComposeHeader();
-            ComposeSettingsLines();
-            TraceEmitFirstLines();
-            g_traceOn = true;
-        } else {
-            TraceThreadingClose();
-        }
+    SetThreadLastError(0);
+    if (!TraceThreadingOpen()) return RefusedDestination(value, ThreadLastError());
+    const uint32_t refused = OpenDestination(value);
+    if (refused != 0) {
+        TraceThreadingClose();
+        return RefusedDestination(g_traceState.path, refused);
     }
+    g_traceState.loadedAt = TraceClockMicroseconds();
+    g_traceState.processId = TraceProcessId();
+    ComposeHeader();
+    ComposeSettingsLines();
+    TraceEmitFirstLines();
+    g_traceOn = true;
+    return NULL;
 }
 
 void TraceStop(bool processEnding) {

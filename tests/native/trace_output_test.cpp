@@ -88,13 +88,36 @@ TEST_F(TraceOutput, KeepsWhatTheFileHeldBefore) {
     EXPECT_EQ(1, CountOf(all, "WriteBuff32 \"now\""));
 }
 
-// A trace that cannot be opened stays off: no file, and the calls as ever.
-TEST_F(TraceOutput, AnUnwritablePathLeavesTheTraceOff) {
+// A trace asked for that cannot be opened stays off, the calls as ever, and
+// says so once: where it tried and why, for the log and the debugger alike.
+TEST_F(TraceOutput, AnUnwritablePathLeavesTheTraceOffAndSaysWhy) {
     ASSERT_EQ(0, mkdir("in-the-way", 0700));
-    for (const char *path : {"in-the-way", "missing/trace.txt", ""}) {
-        SCOPED_TRACE(path);
-        StartTrace(path);
+    const std::string tooLong(600, 'x');
+    const std::string here = scratchDir() + "/";
+    const struct {
+        std::string path;
+        std::string entry; // "" for none
+    } cases[] = {
+        {"in-the-way", "  Trace file " + here +
+                           "in-the-way cannot be opened (error 0x15:21 (message 21)): there is no "
+                           "trace\n"},
+        {"missing/trace.txt", "  Trace file " + here +
+                                  "missing/trace.txt cannot be opened (error 0x2:2 (message 2)): "
+                                  "there is no trace\n"},
+        {tooLong, "  Trace file " + tooLong.substr(0, 519) +
+                      " cannot be opened (error 0xce:206 (message 206)): "
+                      "there is no trace\n"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        ResetLibraryState();
+        FakeTraceOutputReset();
+        FakeEnvironmentSet("SEVRINPORT_TRACE", c.path.c_str());
+        const char *refused = TraceStart();
         EXPECT_FALSE(g_traceOn);
+        EXPECT_EQ(c.entry, refused != nullptr ? refused : "");
+        EXPECT_EQ(c.entry, FakeDebuggerOutput());
         FakeDevicePush(kFakeWrite, FakeFail(6));
         CommIoParams p = {0, 0, 1, 0, kSentinel};
         EXPECT_EQ(-1, WriteComm32(&p));
