@@ -249,6 +249,48 @@ TEST_F(TraceFormat, BytesComeAsAHexDumpOfSixteenARow) {
               dump);
 }
 
+// A driver that reports more than it was asked moved no more than the
+// staging buffer holds: the dump stops at its 1024 bytes, 64 rows.
+TEST_F(TraceFormat, ADumpStopsAtTheStagingBufferWhateverTheDriverReports) {
+    const std::string staged(1024, 'w');
+    for (const bool writing : {true, false}) {
+        SCOPED_TRACE(writing ? "WriteComm32" : "ReadComm32");
+        TraceStop();
+        remove(tracePath());
+        ResetLibraryState();
+        OpenPort(1);
+        WriteBuff32(staged.c_str());
+        FakeDeviceFeed(staged.data(), static_cast<uint32_t>(staged.size()));
+        StartTrace(tracePath());
+        FakeDevicePush(writing ? kFakeWrite : kFakeRead, FakePartial(4096));
+        CommIoParams p = {100, 0, 1024, 0, 0};
+        EXPECT_EQ(4096, writing ? WriteComm32(&p) : ReadComm32(&p));
+        const std::string lines = CallLines();
+        const std::string row = writing ? "\r\n    sent       " : "\r\n    received   ";
+        EXPECT_EQ(64, CountOf(lines, row)) << lines.size();
+        EXPECT_NE(std::string::npos, lines.find(row + "03f0  77 77")) << lines.size();
+    }
+}
+
+// A traced text is exact and on one line: the backslash and the quote are
+// escaped like the characters that are not printable.
+TEST_F(TraceFormat, TracedStringsEscapeTheBackslashTheQuoteAndControlCharacters) {
+    const struct {
+        const char *staged, *traced;
+    } cases[] = {
+        {"C:\\plant\\line3", "\"C:\\\\plant\\\\line3\""},
+        {"say \"W\"\r\n", "\"say \\\"W\\\"\\r\\n\""},
+        {"\t\x7f\x1b~", "\"\\t\\x7f\\x1b~\""},
+    };
+    StartTrace(tracePath());
+    std::string expected;
+    for (const auto &c : cases) {
+        WriteBuff32(c.staged);
+        expected += std::string("0.000000 pid 4242 tid 7 WriteBuff32 ") + c.traced + " = 0 (0 us)\r\n";
+    }
+    EXPECT_EQ(expected, CallLines());
+}
+
 // A dialog or log entry outside any call (none of the library's) still
 // reaches the trace, on its own line.
 TEST_F(TraceFormat, LogEntryOutsideACallStandsOnItsOwn) {

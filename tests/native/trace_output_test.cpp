@@ -27,12 +27,6 @@ std::vector<std::string> FilesIn(const std::string &dir) {
     return names;
 }
 
-int CountOf(const std::string &text, const std::string &what) {
-    int n = 0;
-    for (std::string::size_type at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 TEST_F(TraceOutput, OffUnlessAskedForAndThenNoFileIsMade) {
     for (const char *value : {static_cast<const char *>(nullptr), ""}) {
         SCOPED_TRACE(value == nullptr ? "unset" : "empty");
@@ -169,6 +163,20 @@ TEST_F(TraceOutput, TheDebuggerGetsEveryLineWithoutItsLineEnd) {
                                           "0.000000 pid 4242 Sevrinport unloaded\n"))
         << out;
     EXPECT_EQ(std::string::npos, out.find('\r'));
+}
+
+// Only the word itself means the debugger: a file whose name begins with it
+// is a file like any other.
+TEST_F(TraceOutput, AFileNamedLikeTheDebuggerIsAFile) {
+    for (const char *name : {"debugger.log", "debuggers", "Debugger.txt"}) {
+        SCOPED_TRACE(name);
+        FakeTraceOutputReset();
+        StartTrace(name);
+        WriteBuff32("to the file");
+        TraceStop();
+        EXPECT_STREQ("", FakeDebuggerOutput());
+        EXPECT_EQ(1, CountOf(FileContent(name), "WriteBuff32 \"to the file\""));
+    }
 }
 
 TEST_F(TraceOutput, TheLimitFromTheEnvironmentOrTheSettingsFile) {

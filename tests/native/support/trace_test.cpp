@@ -2,6 +2,12 @@
 
 std::string FileContent(const std::string &name) { return oracle::ReadLogFile(name); }
 
+int CountOf(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (std::string::size_type at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 void TraceTest::SetUp() {
     PortTest::SetUp();
     TraceStop();

@@ -17,6 +17,8 @@
 
 // The whole content of a file, "" when it is missing.
 std::string FileContent(const std::string &name);
+// How often `what` occurs in `text`.
+int CountOf(const std::string &text, const std::string &what);
 
 class TraceTest : public PortTest {
 protected:
