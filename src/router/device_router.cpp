@@ -117,6 +117,4 @@ void DeviceDescribeSettings(DeviceHandle handle, DeviceDescription *description)
     if (kind.describeSettings != NULL) kind.describeSettings(handle, description);
 }
 
-bool DeviceLineQueryWaits(DeviceHandle handle) {
-    return IsLibraryHandle(handle) && KindOfMade(handle).lineQueryWaits;
-}
+bool DeviceLineQueryWaits(DeviceHandle handle) { return IsLibraryHandle(handle) && KindOfMade(handle).lineQueryWaits; }

@@ -6,6 +6,9 @@
 #include <string.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <iterator>
+
 const char kSettingsFileName[] = "Sevrinport.ini";
 
 namespace {
@@ -59,9 +62,7 @@ bool SettingsFilePath(char *path, size_t size) {
 }
 
 bool SettingsFilePresent(const char *) {
-    for (const FakeSetting &s : g_settings)
-        if (s.used) return true;
-    return false;
+    return std::any_of(std::begin(g_settings), std::end(g_settings), [](const FakeSetting &s) { return s.used; });
 }
 
 void ForEachSetting(const char *section, void (*visit)(const char *key, const char *value, void *context),

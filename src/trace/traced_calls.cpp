@@ -185,7 +185,8 @@ void AppendDump(BoundedText *text, const char *label, const unsigned char *bytes
     hex[kDumpRow * 3] = ' ';
     for (size_t at = 0; at < count; at += kDumpRow) {
         HexDigitsInto(offset, static_cast<uint32_t>(at), 4);
-        const size_t n = count - at < kDumpRow ? count - at : kDumpRow;
+        size_t n = count - at;
+        if (n > kDumpRow) n = kDumpRow;
         for (size_t i = 0; i < n; ++i) {
             const unsigned char c = bytes[at + i];
             HexDigitsInto(hex + i * 3, c, 2);
