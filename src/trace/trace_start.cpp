@@ -2,12 +2,14 @@
 // file beside the library; read once, at load.
 #include "trace.h"
 
+#include "../diag/diagnostic_watch.h"
 #include "../diag/setting_notice.h"
 #include "../frame/library_version.h"
 #include "../settings/settings_keys.h"
 #include "../settings/settings_reader.h"
 #include "../text/bounded_text.h"
 #include "../text/c_string.h"
+#include "../thread/error_text.h"
 #include "../thread/last_error.h"
 #include "trace_output.h"
 #include "trace_process.h"
@@ -184,7 +186,7 @@ static const char *RefusedDestination(const char *path, uint32_t error) {
     TextAppend(&text, " cannot be opened (error ");
     TextAppendErrorCode(&text, error);
     char message[256];
-    TraceErrorText(error, message, sizeof message);
+    PlatformErrorText(error, message, sizeof message);
     if (message[0] != '\0') TextAppend(&text, " ");
     TextAppend(&text, message);
     TextAppend(&text, "): there is no trace\n");
@@ -230,6 +232,8 @@ const char *TraceStart() {
     ComposeSettingsLines();
     TraceEmitFirstLines();
     g_traceOn = true;
+    g_diagnosticWatch.dialog = TraceDialog;
+    g_diagnosticWatch.logEntry = TraceLogEntry;
     return NULL;
 }
 
@@ -239,6 +243,8 @@ void TraceStop(bool processEnding) {
     g_traceState.unlocked = processEnding;
     WriteLine("Sevrinport unloaded");
     g_traceOn = false;
+    g_diagnosticWatch.dialog = NULL;
+    g_diagnosticWatch.logEntry = NULL;
     if (processEnding) return;
     if (g_traceState.fileOpen) TraceFileClose();
     g_traceState.fileOpen = false;

@@ -12,6 +12,7 @@
 #include "trace.h"
 
 #include "../device/serial_device.h"
+#include "../thread/error_text.h"
 #include "../thread/last_error.h"
 #include "trace_format.h"
 #include "trace_process.h"
@@ -266,7 +267,7 @@ void EndCall(TraceCall *call, const CallShape &shape, const void *record, const 
         TextAppendErrorCode(&text, outcome.error);
         char message[256];
         message[0] = '\0';
-        if (outcome.error != 0) TraceErrorText(outcome.error, message, sizeof message);
+        if (outcome.error != 0) PlatformErrorText(outcome.error, message, sizeof message);
         if (message[0] != '\0') TextAppend(&text, " ");
         TextAppend(&text, message);
     }
