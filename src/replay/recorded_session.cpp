@@ -181,6 +181,7 @@ bool FindRecordedSession(ReplayFile file, const SessionChoice &choice, SessionSe
         }
         Follow(&search, parsed, line, session);
     }
+    if (lines.number == 0) return Refuse(refusal, kErrorNotARecording, 1, "the file is empty");
     if (!CloseBlock(block, refusal)) return false;
     if (session->handWritten) {
         session->endOffset = lines.bufferOffset + lines.used;
