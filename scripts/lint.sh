@@ -38,10 +38,14 @@ portable=(src/frame/port_context.cpp src/port/*.cpp src/diag/log_entry.cpp src/d
           src/network/network_device.cpp src/network/socket_link_fake.cpp
           src/diag/error_dialog.cpp src/trace/trace_start.cpp src/trace/trace_writer.cpp src/trace/traced_calls.cpp
           src/trace/trace_text.cpp src/trace/trace_network.cpp src/trace/trace_output_fake.cpp
-          src/trace/trace_process_fake.cpp src/settings/settings_file_fake.cpp)
+          src/trace/trace_process_fake.cpp src/settings/settings_file_fake.cpp src/replay/replay_refusal.cpp
+          src/replay/recording_lines.cpp src/replay/recorded_line.cpp src/replay/recorded_session.cpp
+          src/replay/session_walk.cpp src/replay/replay_options.cpp src/replay/replay_script.cpp
+          src/replay/replay_port.cpp src/replay/replay_file_fake.cpp src/thread/thread_wait_fake.cpp)
 win32=(src/device/serial_device_win32.cpp src/diag/error_dialog_win32.cpp src/diag/log_file_win32.cpp
        src/frame/dll_main.cpp src/settings/settings_file_win32.cpp src/network/socket_link_win32.cpp
-       src/trace/trace_output_win32.cpp src/trace/trace_process_win32.cpp)
+       src/trace/trace_output_win32.cpp src/trace/trace_process_win32.cpp src/replay/replay_file_win32.cpp
+       src/thread/thread_wait_win32.cpp)
 
 say "cppcheck: src/ include/"
 if ! cppcheck --enable=warning,style,performance,portability --std=c++14 --language=c++ -I include -I src \
