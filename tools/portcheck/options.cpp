@@ -168,6 +168,8 @@ ParseOutcome ParseCheckOptions(int argc, char **argv, CheckOptions *options, std
             options->leaveDialogs = true;
         } else if (arg == "--verbose") {
             options->verbose = true;
+        } else if (arg == "--open") {
+            options->openEach = true;
         } else if (arg.compare(0, 2, "--") == 0) {
             if (!TakeValuedOption(argc, argv, &i, options, problem)) return ParseOutcome::Invalid;
         } else if (positionals.count < 3) {
@@ -177,13 +179,18 @@ ParseOutcome ParseCheckOptions(int argc, char **argv, CheckOptions *options, std
             return ParseOutcome::Invalid;
         }
     }
-    return TakeMode(positionals, options, problem) ? ParseOutcome::Run : ParseOutcome::Invalid;
+    if (!TakeMode(positionals, options, problem)) return ParseOutcome::Invalid;
+    if (options->openEach && options->mode != CheckMode::List) {
+        *problem = "--open goes with list only";
+        return ParseOutcome::Invalid;
+    }
+    return ParseOutcome::Run;
 }
 
 void PrintUsage(FILE *to, bool withExamples) {
     fputs("usage: portcheck loopback N [options]   port N has a loopback plug\n"
           "       portcheck pair N M [options]     a null-modem cable joins ports N and M\n"
-          "       portcheck list [--dll PATH]      the machine's COM ports and the network ones\n"
+          "       portcheck list [--open]          the machine's COM ports and the mapped ones\n"
           "       portcheck show N                 what the driver of port N holds, read only\n"
           "       portcheck settings [PATH]        Sevrinport.ini as the library reads it\n"
           "\n"
@@ -193,11 +200,15 @@ void PrintUsage(FILE *to, bool withExamples) {
           "pattern back the other way.\n"
           "\n"
           "list names every COM port of the machine by number: the device it leads\n"
-          "to, its name in the registry's SERIALCOMM map, what the Ports device class\n"
-          "knows (friendly name, hardware id, a USB adapter's ids and serial number)\n"
-          "and whether it opens now (opened and closed at once, nothing written or\n"
-          "set); then the ports that Sevrinport.ini [Ports], beside the library,\n"
-          "sends to network servers, each asked through OpenComm32 and CloseComm32.\n"
+          "to, its name in the registry's SERIALCOMM map and what the Ports device\n"
+          "class knows (friendly name, hardware id, a USB adapter's ids and serial\n"
+          "number); then each entry of Sevrinport.ini [Ports], beside the library,\n"
+          "and what the library makes of it. It only looks: no port is opened (an\n"
+          "open raises DTR and RTS on many drivers, which resets many boards) and no\n"
+          "server is connected to (which could take a one-client server's only slot).\n"
+          "list --open also opens each port a moment to see whether it is free\n"
+          "(nothing written or set), and asks each mapped server through OpenComm32\n"
+          "and CloseComm32.\n"
           "show reads port N's settings record, time-outs, properties, modem lines\n"
           "and queues; what the driver cannot give, it says, and goes on.\n"
           "settings reads Sevrinport.ini with the library's own parser, and loads,\n"
@@ -218,6 +229,7 @@ void PrintUsage(FILE *to, bool withExamples) {
           "  --dialogs      leave the library's dialogs on screen for you to dismiss\n"
           "                 (by default the checker reads, prints and dismisses them)\n"
           "  --verbose      print every call of every exchange\n"
+          "  --open         list: open each port and connect to each mapped server\n"
           "  --dll PATH     the library to load (default Sevrinport.dll beside the checker)\n"
           "  --help         this text\n"
           "\n"
@@ -236,7 +248,7 @@ void PrintUsage(FILE *to, bool withExamples) {
               "  portcheck loopback 3 --baud 19200 --parity e --data 7 --repeat 100\n"
               "  portcheck pair 1 2 --count 1024 --timeout 3000\n"
               "  portcheck settings C:\\Plant\\Line3\\Sevrinport.dll\n"
-              "  portcheck list         (under Wine, as the checker's tests see it)\n"
+              "  portcheck list --open  (under Wine, as the checker's tests see it)\n"
               "      port    device                 SERIALCOMM             opens now\n"
               "      COM1    \\Device\\Serial0        \\Device\\Serial0        free\n"
               "      COM5    \\Device\\Serial4        \\Device\\Serial4        in use: error 5 (0x5): Access denied.\n"

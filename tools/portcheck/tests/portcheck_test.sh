@@ -64,6 +64,7 @@ check_arguments() {
         "loopback 0|port '0' is not a number from 1 to 255"
         "echo 3|unknown mode 'echo'"
         "list 3|list takes no port number"
+        "show 1 --open|--open goes with list only"
         "show|show takes one port number"
         "show 1 2|show takes one port number"
         "show 256|port '256' is not a number from 1 to 255"
@@ -269,17 +270,42 @@ check_list() {
     cp "$BUILD/bin/Sevrinport.dll" bare/
     local server_port
     server_port=$(free_tcp_port)
-    socat "tcp-listen:$server_port,bind=127.0.0.1,reuseaddr,fork" exec:cat </dev/null >/dev/null 2>&1 &
+    # Each connection the server takes is a line of its log.
+    socat -d -d "tcp-listen:$server_port,bind=127.0.0.1,reuseaddr,fork" exec:cat </dev/null >/dev/null 2>"$WORK/server.log" &
     WINE_ENV_PIDS+=($!)
     local i
     for i in $(seq 1 100); do (exec 3<>"/dev/tcp/127.0.0.1/$server_port") 2>/dev/null && break; sleep 0.05; done
-    # One server that answers, one that is not there, one key that is no port.
-    printf '[Ports]\r\nCOM1=socket://127.0.0.1:%s\r\nCOM%s=rfc2217://127.0.0.1:9\r\nPrinter=socket://127.0.0.1:9\r\n' \
-        "$server_port" "$WINE_REFUSED_PORT" >app/Sevrinport.ini
+    # One server that answers, one that is not there, an entry that does
+    # not parse, and keys that are no port.
+    printf '[Ports]\r\nCOM1=socket://127.0.0.1:%s\r\nCOM%s=rfc2217://127.0.0.1:9\r\nCOM4=rfc2217://127.0.0.1:%s?speed=1\r\nPrinter=socket://127.0.0.1:9\r\nCOM0=socket://127.0.0.1:%s\r\n' \
+        "$server_port" "$WINE_REFUSED_PORT" "$server_port" "$server_port" >app/Sevrinport.ini
     mark_port_settings
-    local before
+    local before connections
     before=$(port_settings)
-    CHECKER="$WORK/app/portcheck.exe" run_checker 60 list list
+    sleep 0.2
+    connections=$(grep -c 'accepting connection' server.log)
+
+    # By default it only looks: no port opened, no server connected to.
+    CHECKER="$WORK/app/portcheck.exe" WINEDEBUG=+file run_checker 60 look list
+    expect_exit look 0
+    grep -Eq 'NtCreateFile.*name=L"\\\\\?\?\\\\COM[0-9]' look.err && fail "look: opened a port"
+    sleep 0.2
+    [ "$(grep -c 'accepting connection' server.log)" = "$connections" ] && pass "look: connected to no server" ||
+        fail "look: connected to the server"
+    expect_settings_kept look "$before"
+    expect_line look out '^portcheck: [0-9]+ COM ports on this machine, by number; none opened \(list --open opens each'
+    expect_line look out '^  COM1 +\\Device\\Serial0 +\\Device\\Serial0$'
+    expect_line look out '^  COM16 +\\Device\\Serial15 +\\Device\\Serial15$'
+    grep -Eq '^  COM[0-9]+ .*(free|in use|cannot open|opens, but)' look.out && fail "look: says whether a port opens"
+    expect_line look out '^ports that \[Ports\] in .*\\app\\Sevrinport.ini maps, as the library reads each entry; none connected to'
+    expect_line look out "^  COM1 +socket://127.0.0.1:$server_port +network port, raw TCP .*: server 127.0.0.1, TCP port $server_port; "
+    expect_line look out "^  COM$WINE_REFUSED_PORT +rfc2217://127.0.0.1:9 +network port, RFC 2217 "
+    # A bad entry is refused by the library: no server is asked.
+    expect_line look out "^  COM4 +rfc2217://127.0.0.1:$server_port\\?speed=1 +refused: the entry does not parse: an unknown option"
+    expect_line look out "^  Printer +socket://127.0.0.1:9 +not asked: 'Printer' is no COMn name$"
+    expect_line look out "^  COM0 +socket://127.0.0.1:$server_port +not asked: 'COM0' is no COMn name$"
+
+    CHECKER="$WORK/app/portcheck.exe" run_checker 60 list list --open
     expect_exit list 0
     expect_settings_kept list "$before"
 
@@ -315,7 +341,9 @@ check_list() {
     expect_line list out '^ports mapped to network servers by \[Ports\] in .*\\app\\Sevrinport.ini; each asked through OpenComm32 and CloseComm32:$'
     expect_line list out "^  COM1 +socket://127.0.0.1:$server_port +answers: OpenComm32 returned network handle [0-9]+, CloseComm32 closed it$"
     expect_line list out "^  COM$WINE_REFUSED_PORT +rfc2217://127.0.0.1:9 +does not answer: OpenComm32 returned -1"
+    expect_line list out "^  COM4 +rfc2217://127.0.0.1:$server_port\\?speed=1 +refused: the entry does not parse: an unknown option"
     expect_line list out "^  Printer +socket://127.0.0.1:9 +not asked: 'Printer' is no COMn name$"
+    expect_line list out "^  COM0 +socket://127.0.0.1:$server_port +not asked: 'COM0' is no COMn name$"
     [ -e Sevrinport.txt ] || [ -e app/Sevrinport.txt ] && fail "list: wrote a log file"
 
     # What the Ports class knows, under the row of its port.
@@ -337,9 +365,9 @@ check_list() {
     expect_exit bare 0
     expect_line bare out '^no ports mapped to network servers: there is no .*\\bare\\Sevrinport.ini$'
     # Without the library the machine's ports are still listed.
-    run_checker 60 no-library list --dll 'nowhere\Sevrinport.dll'
+    run_checker 60 no-library list --open --dll 'nowhere\Sevrinport.dll'
     expect_exit no-library 3
-    expect_line no-library out '^  COM1 +\\Device\\Serial0 '
+    expect_line no-library out '^  COM1 +\\Device\\Serial0 +\\Device\\Serial0 +free$'
     expect_line no-library out '^network ports: not known, cannot load nowhere\\Sevrinport.dll: error 126 '
 }
 
@@ -460,7 +488,7 @@ check_network() {
     printf '[Ports]\r\nCOM%s=%s\r\nCOM%s=%s\r\n' "$loop" "$url" "$sock" "$echo_url" >app/Sevrinport.ini
     CHECKER="$WORK/app/portcheck.exe"
 
-    run_checker 60 net-list list
+    run_checker 60 net-list list --open
     expect_exit net-list 0
     expect_line net-list out "^  COM$loop +rfc2217://127\\.0\\.0\\.1:[0-9]+\\?connect_timeout_ms=8000&read_timeout_ms=1000 +answers: OpenComm32 returned network handle [0-9]+, CloseComm32 closed it$"
     expect_line net-list out "^  COM$sock +socket://127\\.0\\.0\\.1:[0-9]+\\?read_timeout_ms=1000 +answers: OpenComm32 returned network handle "
