@@ -485,7 +485,10 @@ check_network() {
     # pySerial's server takes the next client only once it has seen the last go.
     url="rfc2217://127.0.0.1:$(cat "$WINE_PORTS/rfc2217.port")?connect_timeout_ms=8000&read_timeout_ms=1000"
     echo_url="socket://127.0.0.1:$(cat "$WINE_PORTS/echo.port")?read_timeout_ms=1000"
-    printf '[Ports]\r\nCOM%s=%s\r\nCOM%s=%s\r\n' "$loop" "$url" "$sock" "$echo_url" >app/Sevrinport.ini
+    # And a socket:// port without read_timeout_ms, on which nothing ends a read.
+    local endless=$WINE_REFUSED_PORT endless_url="socket://127.0.0.1:$(cat "$WINE_PORTS/echo.port")"
+    printf '[Ports]\r\nCOM%s=%s\r\nCOM%s=%s\r\nCOM%s=%s\r\n' "$loop" "$url" "$sock" "$echo_url" \
+        "$endless" "$endless_url" >app/Sevrinport.ini
     CHECKER="$WORK/app/portcheck.exe"
 
     run_checker 60 net-list list --open
@@ -505,6 +508,7 @@ check_network() {
     # setting its port refuses: the baud rate is what can be seen to arrive.
     run_checker 120 net-loop loopback "$loop" --baud 19200 --count 1024 --repeat 3
     expect_exit net-loop 0
+    expect_line net-loop out '^portcheck: loopback on COM[0-9]+ = rfc2217://.* at 19200 8N1, sent to the server, 1024 bytes per exchange, 3 exchanges, reads end after the map.s read_timeout_ms=1000$'
     expect_line net-loop out '^loopback OK: 3072 of 3072 bytes echoed at 19200 8N1 in 3 exchanges$'
     expect_line net-loop out "^  checker: handle [0-9]+ is the library's network handle for COM$loop = rfc2217://.*: no SetCommTimeouts, PurgeComm or GetCommState on it"
     expect_line net-loop out "^  checker: reads end after the map's read_timeout_ms=1000 instead of --timeout$"
@@ -521,10 +525,24 @@ check_network() {
     done
     [ -e app/Sevrinport.txt ] && fail "net-loop: a clean run left a log file"
 
+    # On socket:// nothing sets the line: neither the plan nor the verdict
+    # says it was at one.
     run_checker 60 net-socket loopback "$sock"
     expect_exit net-socket 0
-    expect_line net-socket out '^loopback OK: 64 of 64 bytes echoed at 9600 8N1$'
+    expect_line net-socket out "^portcheck: loopback on COM$sock = socket://127\\.0\\.0\\.1:[0-9]+\\?read_timeout_ms=1000, 64 bytes per exchange, 1 exchange, reads end after the map's read_timeout_ms=1000; on socket:// the line settings are the server's; 9600 8N1 is not set\$"
+    expect_line net-socket out "^loopback OK: 64 of 64 bytes echoed; on socket:// the line settings are the server's; 9600 8N1 was not set\$"
     expect_line net-socket out '^  checker: socket:// keeps the line settings on the server: SetCommState32 sent nothing'
+    grep -q 'reads wait 1000 ms beyond the line time' net-socket.out && fail "net-socket: the plan speaks of a line time"
+
+    # Without read_timeout_ms, neither check starts: it names what to add.
+    local mode
+    for mode in "loopback $endless" "pair $endless $far"; do
+        # shellcheck disable=SC2086
+        run_checker 30 net-endless $mode
+        expect_exit "net-endless ($mode)" 1
+        expect_line net-endless out "^${mode%% *} FAILED before OpenComm32: COM$endless = $endless_url sets no read_timeout_ms, so a read that meets silence would wait for ever: add \\?read_timeout_ms=1000 to the entry in .*\\\\app\\\\Sevrinport.ini\$"
+        grep -Eq '^  OpenComm32 ' net-endless.out && fail "net-endless ($mode): opened the port"
+    done
 }
 
 case "$check" in
