@@ -1,14 +1,30 @@
 #include "mapped_port.h"
 
+#include "map_entry_text.h"
+#include "network/map_entry.h"
 #include "network/network_handle.h"
 #include "network_ports.h"
+#include "settings/settings_keys.h"
+#include "settings_view.h"
+
+MappedPort FindMappedPortIn(const std::string &settingsFile, int number) {
+    MappedPort mapped;
+    mapped.settingsFile = settingsFile;
+    const std::string key = PortName(number);
+    // The library looks up only the keys its own rule gives a number.
+    if (PortsKeyNumber(key.data(), key.size()) <= 0) return mapped;
+    const SettingFound found = FindInView(ReadSettingsView(settingsFile), kPortsSection, key.c_str());
+    const MapEntryJudgement judgement = JudgeMapEntry(found);
+    mapped.named = judgement.use != kMapNotNamed;
+    if (found.state == kSettingPresent) mapped.url.assign(found.value, found.length);
+    mapped.line = found.line;
+    mapped.refusal = MapRefusalText(judgement);
+    mapped.parses = judgement.use == kMapUsed && ParsePortUrl(mapped.url.c_str(), &mapped.parsed);
+    return mapped;
+}
 
 MappedPort FindMappedPort(HMODULE library, int number) {
-    MappedPort mapped;
-    mapped.settingsFile = SettingsFileOf(library);
-    mapped.url = MappedUrlOf(mapped.settingsFile, number);
-    mapped.parses = !mapped.url.empty() && ParsePortUrl(mapped.url.c_str(), &mapped.parsed);
-    return mapped;
+    return FindMappedPortIn(SettingsFileOf(library), number);
 }
 
 namespace {

@@ -17,13 +17,19 @@
 
 struct MappedPort {
     std::string settingsFile;
-    std::string url; // as the map gives it; "" when the map names no such port
+    bool named = false; // the map names the number: the library opens the entry or refuses it
+    std::string url;    // as the map gives it; "" when the map names no such port
+    unsigned line = 0;
+    std::string refusal; // why the library refuses the entry; "" when it opens it
     bool parses = false;
     PortUrl parsed = {};
 };
 
-// The map's entry for COMn beside the loaded library, read as the library
-// reads it and parsed by the library's own URL grammar.
+// The map's entry for COMn in settingsFile, read and judged as the library
+// reads and judges it, and parsed by the library's own URL grammar.
+MappedPort FindMappedPortIn(const std::string &settingsFile, int number);
+
+// The same beside the loaded library.
 MappedPort FindMappedPort(HMODULE library, int number);
 
 // Why the check must not start on the port, or "" when it may: a socket://

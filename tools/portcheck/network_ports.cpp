@@ -45,12 +45,6 @@ std::vector<NetworkPort> ReadNetworkPorts(const std::string &settingsFile) {
     return ports;
 }
 
-std::string MappedUrlOf(const std::string &settingsFile, int number) {
-    if (number <= 0) return "";
-    const SettingFound found = FindInView(ReadSettingsView(settingsFile), kPortsSection, PortName(number).c_str());
-    return found.state == kSettingPresent ? std::string(found.value, found.length) : "";
-}
-
 namespace {
 
 // The library refuses an rfc2217:// open whose peer sends its requests
@@ -59,13 +53,14 @@ bool OpenMetRawPort(DWORD openError) { return openError == ERROR_BAD_NET_RESP; }
 
 } // namespace
 
-std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &dialogs, int number) {
+std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &dialogs, int number, bool *answered) {
     OpenCommParams open = {};
     open.portNumber = number;
     SetLastError(0);
     const int32_t handle = calls.OpenComm32(&open);
     const DWORD openError = GetLastError();
     std::string answer;
+    if (answered != NULL) *answered = handle > 0 && IsNetworkHandle(handle);
     if (handle > 0) {
         CloseCommParams close = {handle};
         const int32_t closed = calls.CloseComm32(&close);

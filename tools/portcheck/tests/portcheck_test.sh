@@ -397,6 +397,42 @@ check_show() {
     expect_line again out '^  cbInQue +5 bytes waiting to be read$'
     expect_settings_kept show "$before"
 
+    # A mapped number is the map's entry, never the machine's port: shown as
+    # the library reads it, connected to through the library.
+    mkdir -p app
+    cp "$BUILD/bin/portcheck.exe" "$BUILD/bin/Sevrinport.dll" app/
+    local server_port
+    server_port=$(free_tcp_port)
+    socat "tcp-listen:$server_port,bind=127.0.0.1,reuseaddr,fork" exec:cat </dev/null >/dev/null 2>&1 &
+    WINE_ENV_PIDS+=($!)
+    local i
+    for i in $(seq 1 100); do (exec 3<>"/dev/tcp/127.0.0.1/$server_port") 2>/dev/null && break; sleep 0.05; done
+    printf '[Ports]\r\nCOM%s=socket://127.0.0.1:%s?read_timeout_ms=1000\r\nCOM%s=rfc2217://127.0.0.1:9\r\nCOM%s=socket://127.0.0.1\r\nCOM%s=\r\n' \
+        "$port" "$server_port" "$loop" "$WINE_CABLE_PORT" "$WINE_CABLE_FAR_PORT" >app/Sevrinport.ini
+    CHECKER="$WORK/app/portcheck.exe" WINEDEBUG=+file run_checker 60 mapped show "$port"
+    expect_exit mapped 0
+    expect_line mapped out "^portcheck: COM$port is mapped by \\[Ports\\] in .*\\\\app\\\\Sevrinport.ini: the library opens the entry, never the machine's own COM$port"
+    expect_line mapped out "^  entry +\"socket://127.0.0.1:$server_port\\?read_timeout_ms=1000\" \\(line 2\\)\$"
+    expect_line mapped out "^  the library +network port, raw TCP .*: server 127.0.0.1, TCP port $server_port; "
+    expect_line mapped out '^  connects +answers: OpenComm32 returned network handle [0-9]+, CloseComm32 closed it$'
+    expect_line mapped out "^  line settings +nothing to ask: on socket:// the line settings are the server's"
+    grep -q '^settings record' mapped.out && fail "mapped: showed the machine's port"
+    grep -Eq "NtCreateFile.*name=L\"\\\\\\\\\\?\\?\\\\\\\\COM$port\"" mapped.err && fail "mapped: opened the machine's COM$port"
+    # Each way the entry can fail, with its own exit status.
+    local entry n name wanted
+    for entry in \
+        "$loop|nobody|^  connects +does not answer: OpenComm32 returned -1" \
+        "$WINE_CABLE_PORT|no-port|^  the library +refuses it: the entry does not parse: no ':' and port after the host$" \
+        "$WINE_CABLE_FAR_PORT|empty|^  connects +not tried: OpenComm32 of COM$WINE_CABLE_FAR_PORT is refused with error 161"; do
+        IFS='|' read -r n name wanted <<<"$entry"
+        CHECKER="$WORK/app/portcheck.exe" run_checker 60 "$name" show "$n"
+        expect_exit "$name" 1
+        expect_line "$name" out "$wanted"
+        grep -q '^settings record' "$name.out" && fail "$name: showed the machine's port"
+    done
+    expect_line empty out "^  the library +refuses it: the entry is empty$"
+    expect_settings_kept mapped "$before"
+
     run_checker 60 refused show "$WINE_REFUSED_PORT"
     expect_exit refused 1
     expect_line refused out "^portcheck: COM$WINE_REFUSED_PORT cannot be opened: error 5 \(0x5\)"
