@@ -29,9 +29,8 @@ int ShowMappedPort(const CheckOptions &options, const MappedPort &mapped) {
     printf("portcheck: %s is mapped by [Ports] in %s: the library opens the entry, never the machine's own %s, "
            "whose driver is not read\n\n",
            name.c_str(), mapped.settingsFile.c_str(), name.c_str());
-    Field("entry", mapped.line > 0 && !mapped.url.empty()
-                       ? "\"" + mapped.url + "\" (line " + std::to_string(mapped.line) + ")"
-                       : "(none the library can take whole)");
+    Field("entry", mapped.whole ? "\"" + mapped.url + "\" (line " + std::to_string(mapped.line) + ")"
+                                : "none the library can take whole");
     if (!mapped.refusal.empty()) {
         Field("the library", "refuses it: the entry " + mapped.refusal);
         Field("connects", "not tried: OpenComm32 of " + name + " is refused with error " +

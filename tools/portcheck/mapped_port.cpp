@@ -16,7 +16,8 @@ MappedPort FindMappedPortIn(const std::string &settingsFile, int number) {
     const SettingFound found = FindInView(ReadSettingsView(settingsFile), kPortsSection, key.c_str());
     const MapEntryJudgement judgement = JudgeMapEntry(found);
     mapped.named = judgement.use != kMapNotNamed;
-    if (found.state == kSettingPresent) mapped.url.assign(found.value, found.length);
+    mapped.whole = found.state == kSettingPresent;
+    if (mapped.whole) mapped.url.assign(found.value, found.length);
     mapped.line = found.line;
     mapped.refusal = MapRefusalText(judgement);
     mapped.parses = judgement.use == kMapUsed && ParsePortUrl(mapped.url.c_str(), &mapped.parsed);

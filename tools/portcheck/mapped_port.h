@@ -19,6 +19,7 @@ struct MappedPort {
     std::string settingsFile;
     bool named = false; // the map names the number: the library opens the entry or refuses it
     std::string url;    // as the map gives it; "" when the map names no such port
+    bool whole = false; // the entry is there as written, not cut or missing
     unsigned line = 0;
     std::string refusal; // why the library refuses the entry; "" when it opens it
     bool parses = false;

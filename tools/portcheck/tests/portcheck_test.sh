@@ -430,6 +430,7 @@ check_show() {
         expect_line "$name" out "$wanted"
         grep -q '^settings record' "$name.out" && fail "$name: showed the machine's port"
     done
+    expect_line empty out '^  entry +"" \(line 5\)$'
     expect_line empty out "^  the library +refuses it: the entry is empty$"
     expect_settings_kept mapped "$before"
 
