@@ -24,9 +24,7 @@ MappedPort FindMappedPortIn(const std::string &settingsFile, int number) {
     return mapped;
 }
 
-MappedPort FindMappedPort(HMODULE library, int number) {
-    return FindMappedPortIn(SettingsFileOf(library), number);
-}
+MappedPort FindMappedPort(HMODULE library, int number) { return FindMappedPortIn(SettingsFileOf(library), number); }
 
 namespace {
 
@@ -51,11 +49,12 @@ std::string PlannedLineText(const MappedPort &mapped, const CheckOptions &option
 
 std::string PlannedReadText(const MappedPort &mapped, const CheckOptions &options) {
     if (!mapped.parses) return "reads wait " + std::to_string(options.timeoutMs) + " ms beyond the line time";
-    std::string reads = mapped.parsed.readTimeoutMs == kNoReadTimeout
-                            ? "reads wait for every byte they ask for (the map sets no read_timeout_ms)"
-                            : "reads end after the map's read_timeout_ms=" + std::to_string(mapped.parsed.readTimeoutMs);
-    if (MappedSocket(mapped)) reads += "; on socket:// the line settings are the server's; " + LineSummary(options) +
-                                       " is not set";
+    std::string reads =
+        mapped.parsed.readTimeoutMs == kNoReadTimeout
+            ? "reads wait for every byte they ask for (the map sets no read_timeout_ms)"
+            : "reads end after the map's read_timeout_ms=" + std::to_string(mapped.parsed.readTimeoutMs);
+    if (MappedSocket(mapped))
+        reads += "; on socket:// the line settings are the server's; " + LineSummary(options) + " is not set";
     return reads;
 }
 

@@ -88,7 +88,8 @@ int PrintVerdict(const CheckOptions &options, const CheckFigures &figures, const
     if (options.mode == CheckMode::Pair) {
         const std::string farName = PortName(options.farPort);
         printf("pair OK: %lld of %lld bytes %s->%s and %lld of %lld bytes %s->%s%s%s%s\n", each, each, port.c_str(),
-               farName.c_str(), each, each, farName.c_str(), port.c_str(), atLine.c_str(), times.c_str(), notSet.c_str());
+               farName.c_str(), each, each, farName.c_str(), port.c_str(), atLine.c_str(), times.c_str(),
+               notSet.c_str());
         printf("  checked: every byte compared, at the far end one way and through 3-byte ReadComm32/ReadBuff32 "
                "reads the other; line clean and nothing left waiting after each exchange\n");
     } else {

@@ -11,11 +11,11 @@
 struct CheckFigures {
     int exchanges = 0;
     int failedExchanges = 0;
-    long long verified = 0; // bytes that arrived as sent
-    long long expected = 0; // bytes that should have arrived
-    double seconds = 0;     // all the exchanges took
-    StepResult firstError;  // of the first exchange that went wrong
-    std::string notTaken;   // the settings the driver kept otherwise than asked
+    long long verified = 0;  // bytes that arrived as sent
+    long long expected = 0;  // bytes that should have arrived
+    double seconds = 0;      // all the exchanges took
+    StepResult firstError;   // of the first exchange that went wrong
+    std::string notTaken;    // the settings the driver kept otherwise than asked
     bool lineNotSet = false; // the line is the server's: the settings asked for were sent to no one
 
     // Counts one exchange that was to carry `planned` bytes.
