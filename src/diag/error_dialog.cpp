@@ -7,7 +7,7 @@
 #include "../settings/settings_reader.h"
 #include "../text/bounded_text.h"
 #include "../thread/last_error.h"
-#include "../trace/trace.h"
+#include "diagnostic_watch.h"
 #include "log_entry.h"
 #include "setting_notice.h"
 
@@ -43,7 +43,7 @@ static void LogDialogNotShown(const char *body, const char *title) {
 
 void ShowErrorDialog(const char *body, const char *title) {
     const bool shown = DialogsShown();
-    if (g_traceOn) TraceDialog(body, title, shown);
+    if (g_diagnosticWatch.dialog != NULL) g_diagnosticWatch.dialog(body, title, shown);
     if (shown) {
         ShowMessageBox(body, title);
         return;

@@ -2,7 +2,7 @@
 
 #include "../settings/settings_file.h"
 #include "../thread/last_error.h"
-#include "../trace/trace_process.h"
+#include "../thread/error_text.h"
 #include "../text/bounded_text.h"
 #include "log_entry.h"
 
@@ -83,7 +83,7 @@ void NoteSetting(const char *section, const char *key, const SettingFound &found
         TextAppend(&text, " cannot be read (");
         if (found.error != 0) {
             char message[256];
-            TraceErrorText(found.error, message, sizeof message);
+            PlatformErrorText(found.error, message, sizeof message);
             TextAppend(&text, "error ");
             TextAppendErrorCode(&text, found.error);
             TextAppend(&text, " ");

@@ -116,3 +116,5 @@ void DeviceDescribeSettings(DeviceHandle handle, DeviceDescription *description)
     const DeviceKind &kind = KindOfMade(handle);
     if (kind.describeSettings != NULL) kind.describeSettings(handle, description);
 }
+
+bool DeviceLineQueryWaits(DeviceHandle handle) { return IsLibraryHandle(handle) && KindOfMade(handle).lineQueryWaits; }

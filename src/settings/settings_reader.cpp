@@ -5,6 +5,75 @@
 
 #include <string.h>
 
+namespace {
+
+// Feeds the whole file, as it reads, to sink; false when it is missing or
+// cannot be read as text.
+bool ReadLines(SettingsLineSink sink, void *context, uint32_t *error) {
+    char path[kSettingsPathSize];
+    void *file = NULL;
+    const SettingsFileOpened opened =
+        SettingsFilePath(path, sizeof path) ? SettingsFileOpen(path, &file, error) : kSettingsFileMissing;
+    if (opened != kSettingsFileOpen) return false;
+    SettingsSplitter splitter;
+    SplitterReset(&splitter);
+    char chunk[512];
+    size_t got = 0;
+    bool read = true;
+    while ((read = SettingsFileRead(file, chunk, sizeof chunk, &got, error)) && got > 0)
+        SplitterFeed(&splitter, chunk, got, sink, context);
+    SettingsFileClose(file);
+    if (read) SplitterEnd(&splitter, sink, context);
+    return read && !splitter.notText;
+}
+
+struct SectionVisit {
+    const char *section;
+    SettingVisitor visit;
+    void *context;
+    bool inFirstCopy;
+    bool seen;
+};
+
+void VisitKeyLine(const SettingsLine &line, void *context) {
+    SectionVisit *v = static_cast<SectionVisit *>(context);
+    if (line.kind == kLineSection || line.kind == kLineBadSection) {
+        const bool wanted = line.kind == kLineSection && NameIs(line.name, line.nameLength, v->section);
+        v->inFirstCopy = wanted && !v->seen;
+        if (wanted) v->seen = true;
+        return;
+    }
+    if (line.kind != kLineKey || !v->inFirstCopy) return;
+    char key[kMaxSettingValue + 1];
+    char value[kMaxSettingValue + 1];
+    const size_t keyLength = line.nameLength < kMaxSettingValue ? line.nameLength : kMaxSettingValue;
+    const size_t valueLength = line.valueLength < kMaxSettingValue ? line.valueLength : kMaxSettingValue;
+    memcpy(key, line.name, keyLength);
+    key[keyLength] = '\0';
+    if (line.value != NULL) memcpy(value, line.value, valueLength);
+    value[line.value != NULL ? valueLength : 0] = '\0';
+    v->visit(key, value, v->context);
+}
+
+} // namespace
+
+bool SettingsFileThere(char *path, size_t size) {
+    const LastErrorKept kept;
+    void *file = NULL;
+    uint32_t error = 0;
+    if (!SettingsFilePath(path, size)) return false;
+    const SettingsFileOpened opened = SettingsFileOpen(path, &file, &error);
+    if (opened == kSettingsFileOpen) SettingsFileClose(file);
+    return opened != kSettingsFileMissing;
+}
+
+void ForEachSetting(const char *section, SettingVisitor visit, void *context) {
+    const LastErrorKept kept;
+    SectionVisit v = {section, visit, context, false, false};
+    uint32_t error = 0;
+    ReadLines(VisitKeyLine, &v, &error);
+}
+
 void FindSetting(const char *section, const char *key, SettingFound *found) {
     const LastErrorKept kept;
     SettingLookup lookup;

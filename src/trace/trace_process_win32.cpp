@@ -1,6 +1,8 @@
 // The process, its threads and its clock as Win32 gives them.
 #include "trace_process.h"
 
+#include "../frame/library_module.h"
+
 #include <windows.h>
 
 #include <stdio.h>
@@ -34,6 +36,11 @@ void TraceImageName(char *name, size_t size) {
     if (length == 0 || length >= size) name[0] = '\0';
 }
 
+void TraceLibraryPath(char *path, size_t size) {
+    const DWORD length = GetModuleFileNameA(g_libraryModule, path, static_cast<DWORD>(size));
+    if (length == 0 || length >= size) path[0] = '\0';
+}
+
 size_t TraceEnvironment(const char *name, char *value, size_t size) {
     const DWORD length = GetEnvironmentVariableA(name, value, static_cast<DWORD>(size));
     if (length == 0 || length >= size) {
@@ -46,15 +53,6 @@ size_t TraceEnvironment(const char *name, char *value, size_t size) {
 bool TraceFullPath(const char *path, char *full, size_t size) {
     const DWORD length = GetFullPathNameA(path, static_cast<DWORD>(size), full, NULL);
     return length != 0 && length < size;
-}
-
-void TraceErrorText(uint32_t code, char *text, size_t size) {
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, code, 0, text,
-                                  static_cast<DWORD>(size), NULL);
-    if (length >= size) length = 0;
-    // The system's texts end in a line break; the trace wants one line.
-    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ')) --length;
-    text[length] = '\0';
 }
 
 static DWORD g_callSlot = TLS_OUT_OF_INDEXES;

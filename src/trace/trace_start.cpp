@@ -2,12 +2,14 @@
 // file beside the library; read once, at load.
 #include "trace.h"
 
+#include "../diag/diagnostic_watch.h"
 #include "../diag/setting_notice.h"
 #include "../frame/library_version.h"
 #include "../settings/settings_keys.h"
 #include "../settings/settings_reader.h"
 #include "../text/bounded_text.h"
 #include "../text/c_string.h"
+#include "../thread/error_text.h"
 #include "../thread/last_error.h"
 #include "trace_output.h"
 #include "trace_process.h"
@@ -64,56 +66,144 @@ static uint64_t ParseLimit(const char *text, SettingSource source, const char *i
     return kTraceDefaultLimit;
 }
 
+static void AppendQuotedText(BoundedText *text, const char *value) {
+    TextAppendQuoted(text, reinterpret_cast<const unsigned char *>(value), strlen(value));
+}
+
+// What a reader needs first: the format, the library and the program, when
+// it was loaded, the settings file it reads, and where the file rotates.
 static void ComposeHeader() {
-    char image[kTracePathSize];
-    TraceImageName(image, sizeof image);
-    char now[64];
-    TraceLocalTime(now, sizeof now);
+    char path[kTracePathSize];
     BoundedText text = TextIn(g_traceState.header, sizeof g_traceState.header);
-    TextAppend(&text, "Sevrinport ");
+    TextAppend(&text, "Sevrinport trace format ");
+    TextAppendUnsigned(&text, kTraceFormatVersion);
+    TextAppend(&text, ", library ");
     TextAppend(&text, kLibraryVersion);
     TextAppend(&text, " ");
     TextAppendUnsigned(&text, sizeof(void *) * 8);
-    TextAppend(&text, "-bit trace of ");
-    TextAppend(&text, image);
-    TextAppend(&text, ", process ");
-    TextAppendUnsigned(&text, TraceProcessId());
+    TextAppend(&text, "-bit ");
+    TraceLibraryPath(path, sizeof path);
+    AppendQuotedText(&text, path);
+    TextAppend(&text, ", program ");
+    TraceImageName(path, sizeof path);
+    AppendQuotedText(&text, path);
     TextAppend(&text, ", loaded ");
-    TextAppend(&text, now);
+    TraceLocalTime(path, sizeof path);
+    TextAppend(&text, path);
     TextAppend(&text, " local time");
+    if (SettingsFileThere(path, sizeof path)) {
+        TextAppend(&text, ", settings ");
+        AppendQuotedText(&text, path);
+    } else {
+        TextAppend(&text, ", no settings file");
+    }
     if (!g_traceState.toDebugger) {
-        TextAppend(&text, "; past ");
+        TextAppend(&text, ", past ");
         TextAppendUnsigned(&text, g_traceState.limit);
         TextAppend(&text, " bytes the file moves to ");
-        TextAppend(&text, g_traceState.oldPath);
+        AppendQuotedText(&text, g_traceState.oldPath);
     }
 }
 
-static bool OpenDestination(const char *value) {
+// The settings lines, each whole or not at all.
+struct SettingsLines {
+    BoundedText all;
+    bool showSeen;
+};
+
+static void AddSettingLine(const char *section, const char *key, const char *value, void *context) {
+    SettingsLines *lines = static_cast<SettingsLines *>(context);
+    char line[kTraceMaxLine];
+    BoundedText text = TextIn(line, sizeof line);
+    TextAppendLabel(&text, "settings");
+    TextAppend(&text, "[");
+    TextAppend(&text, section);
+    TextAppend(&text, "] ");
+    TextAppend(&text, key);
+    if (value != NULL) {
+        TextAppend(&text, "=");
+        AppendQuotedText(&text, value);
+    } else {
+        TextAppend(&text, " not set: every dialog shows");
+    }
+    TextEndLine(&text);
+    if (lines->all.length + text.length < lines->all.size) TextAppendBytes(&lines->all, text.data, text.length);
+}
+
+static void AddDialogsLine(const char *key, const char *value, void *context) {
+    SettingsLines *lines = static_cast<SettingsLines *>(context);
+    if (!EqualsIgnoringCase(key, kShowKey)) return;
+    lines->showSeen = true;
+    AddSettingLine(kDialogsSection, key, value, context);
+}
+
+static void AddPortLine(const char *key, const char *value, void *context) {
+    AddSettingLine(kPortsSection, key, value, context);
+}
+
+// The settings in force at load, under the first line, for people: the
+// dialogs' setting, then the port map, one line per entry. The file is
+// read again at each open, so they are a snapshot.
+static void ComposeSettingsLines() {
+    SettingsLines lines = {TextIn(g_traceState.settings, sizeof g_traceState.settings), false};
+    ForEachSetting(kDialogsSection, AddDialogsLine, &lines);
+    if (!lines.showSeen) AddSettingLine(kDialogsSection, kShowKey, NULL, &lines);
+    ForEachSetting(kPortsSection, AddPortLine, &lines);
+    g_traceState.settingsLength = lines.all.length;
+}
+
+// The platform's code for a path too long for the trace to keep.
+const uint32_t kErrorPathTooLong = 206;
+
+// 0, or the platform's error for why the trace cannot go where asked.
+static uint32_t OpenDestination(const char *value) {
     if (EqualsIgnoringCase(value, "debugger")) {
         g_traceState.toDebugger = true;
-        return true;
+        return 0;
     }
-    if (!TraceFullPath(value, g_traceState.path, sizeof g_traceState.path)) return false;
+    SetThreadLastError(0);
+    if (!TraceFullPath(value, g_traceState.path, sizeof g_traceState.path)) {
+        const uint32_t error = ThreadLastError();
+        CopyBounded(g_traceState.path, value, sizeof g_traceState.path);
+        return error != 0 ? error : kErrorPathTooLong;
+    }
     const size_t length = strlen(g_traceState.path);
-    if (length + sizeof kOldSuffix > sizeof g_traceState.oldPath) return false;
+    if (length + sizeof kOldSuffix > sizeof g_traceState.oldPath) return kErrorPathTooLong;
     memcpy(g_traceState.oldPath, g_traceState.path, length);
     memcpy(g_traceState.oldPath + length, kOldSuffix, sizeof kOldSuffix);
     g_traceState.fileOpen = TraceFileOpen(g_traceState.path);
-    return g_traceState.fileOpen;
+    return g_traceState.fileOpen ? 0 : ThreadLastError();
+}
+
+// A trace asked for is never off without a word: the entry names where it
+// tried and why, and goes to the debugger too, for a technician who
+// watches there instead.
+static const char *RefusedDestination(const char *path, uint32_t error) {
+    static char entry[kTracePathSize + 400];
+    BoundedText text = TextIn(entry, sizeof entry);
+    TextAppend(&text, "  Trace file ");
+    TextAppend(&text, path);
+    TextAppend(&text, " cannot be opened (error ");
+    TextAppendErrorCode(&text, error);
+    char message[256];
+    PlatformErrorText(error, message, sizeof message);
+    if (message[0] != '\0') TextAppend(&text, " ");
+    TextAppend(&text, message);
+    TextAppend(&text, "): there is no trace\n");
+    TraceDebuggerLine(entry);
+    return entry;
 }
 
 static void WriteLine(const char *what) {
-    char line[kTraceHeaderSize + 32];
+    char line[256];
     BoundedText text = TextIn(line, sizeof line);
-    TextAppendElapsed(&text, TraceElapsed());
-    TextAppend(&text, " ");
+    TextAppendHead(&text, TraceElapsed());
     TextAppend(&text, what);
     TextEndLine(&text);
     TraceEmit(text.data, text.length);
 }
 
-void TraceStart() {
+const char *TraceStart() {
     const LastErrorKept kept;
     memset(&g_traceState, 0, sizeof g_traceState);
     char value[kTracePathSize];
@@ -127,16 +217,24 @@ void TraceStart() {
     const SettingSource source = ReadVariableOrSetting(kLimitVariable, kLimitKey, limit, sizeof limit, keeps);
     g_traceState.limit = ParseLimit(limit, source, keeps);
 
-    if (value[0] != '\0' && TraceThreadingOpen()) {
-        if (OpenDestination(value)) {
-            g_traceState.loadedAt = TraceClockMicroseconds();
-            ComposeHeader();
-            WriteLine(g_traceState.header);
-            g_traceOn = true;
-        } else {
-            TraceThreadingClose();
-        }
+    if (value[0] == '\0') return NULL;
+
+    SetThreadLastError(0);
+    if (!TraceThreadingOpen()) return RefusedDestination(value, ThreadLastError());
+    const uint32_t refused = OpenDestination(value);
+    if (refused != 0) {
+        TraceThreadingClose();
+        return RefusedDestination(g_traceState.path, refused);
     }
+    g_traceState.loadedAt = TraceClockMicroseconds();
+    g_traceState.processId = TraceProcessId();
+    ComposeHeader();
+    ComposeSettingsLines();
+    TraceEmitFirstLines();
+    g_traceOn = true;
+    g_diagnosticWatch.dialog = TraceDialog;
+    g_diagnosticWatch.logEntry = TraceLogEntry;
+    return NULL;
 }
 
 void TraceStop(bool processEnding) {
@@ -145,6 +243,8 @@ void TraceStop(bool processEnding) {
     g_traceState.unlocked = processEnding;
     WriteLine("Sevrinport unloaded");
     g_traceOn = false;
+    g_diagnosticWatch.dialog = NULL;
+    g_diagnosticWatch.logEntry = NULL;
     if (processEnding) return;
     if (g_traceState.fileOpen) TraceFileClose();
     g_traceState.fileOpen = false;
