@@ -1,14 +1,69 @@
 #include "mapped_port.h"
 
+#include "map_entry_text.h"
+#include "network/map_entry.h"
 #include "network/network_handle.h"
 #include "network_ports.h"
+#include "settings/settings_keys.h"
+#include "settings_view.h"
 
-MappedPort FindMappedPort(HMODULE library, int number) {
+MappedPort FindMappedPortIn(const std::string &settingsFile, int number) {
     MappedPort mapped;
-    mapped.settingsFile = SettingsFileOf(library);
-    mapped.url = MappedUrlOf(mapped.settingsFile, number);
-    mapped.parses = !mapped.url.empty() && ParsePortUrl(mapped.url.c_str(), &mapped.parsed);
+    mapped.settingsFile = settingsFile;
+    const std::string key = PortName(number);
+    // The library looks up only the keys its own rule gives a number.
+    if (PortsKeyNumber(key.data(), key.size()) <= 0) return mapped;
+    const SettingFound found = FindInView(ReadSettingsView(settingsFile), kPortsSection, key.c_str());
+    const MapEntryJudgement judgement = JudgeMapEntry(found);
+    mapped.named = judgement.use != kMapNotNamed;
+    mapped.whole = found.state == kSettingPresent;
+    if (mapped.whole) mapped.url.assign(found.value, found.length);
+    mapped.line = found.line;
+    mapped.refusal = MapRefusalText(judgement);
+    mapped.parses = judgement.use == kMapUsed && ParsePortUrl(mapped.url.c_str(), &mapped.parsed);
     return mapped;
+}
+
+MappedPort FindMappedPort(HMODULE library, int number) { return FindMappedPortIn(SettingsFileOf(library), number); }
+
+namespace {
+
+bool MappedSocket(const MappedPort &mapped) { return mapped.parses && mapped.parsed.kind == kPortSocket; }
+
+} // namespace
+
+std::string StartRefusal(const MappedPort &mapped, const CheckOptions &options) {
+    if (!MappedSocket(mapped) || mapped.parsed.readTimeoutMs != kNoReadTimeout) return "";
+    const std::string option = (mapped.url.find('?') == std::string::npos ? "?" : "&") +
+                               std::string("read_timeout_ms=") + std::to_string(options.timeoutMs);
+    return PortName(options.port) + " = " + mapped.url + " sets no read_timeout_ms, so a read that meets silence " +
+           "would wait for ever: add " + option + " to the entry in " + mapped.settingsFile;
+}
+
+std::string PlannedLineText(const MappedPort &mapped, const CheckOptions &options) {
+    const std::string line = LineSummary(options);
+    if (!mapped.parses) return "at " + line;
+    if (MappedSocket(mapped)) return "= " + mapped.url;
+    return "= " + mapped.url + " at " + line + ", sent to the server";
+}
+
+std::string PlannedReadText(const MappedPort &mapped, const CheckOptions &options) {
+    if (!mapped.parses) return "reads wait " + std::to_string(options.timeoutMs) + " ms beyond the line time";
+    std::string reads =
+        mapped.parsed.readTimeoutMs == kNoReadTimeout
+            ? "reads wait for every byte they ask for (the map sets no read_timeout_ms)"
+            : "reads end after the map's read_timeout_ms=" + std::to_string(mapped.parsed.readTimeoutMs);
+    if (MappedSocket(mapped))
+        reads += "; on socket:// the line settings are the server's; " + LineSummary(options) + " is not set";
+    return reads;
+}
+
+bool LineLeftToServer(const MappedPort &mapped, int32_t handle) {
+    return IsNetworkHandle(handle) && MappedSocket(mapped);
+}
+
+std::string LineNotSetText(const CheckOptions &options) {
+    return "on socket:// the line settings are the server's; " + LineSummary(options) + " was not set";
 }
 
 std::vector<std::string> MappedPortNotes(const MappedPort &mapped, const CheckOptions &options, int32_t handle) {
@@ -31,7 +86,7 @@ std::vector<std::string> MappedPortNotes(const MappedPort &mapped, const CheckOp
     else
         notes.push_back("reads end after the map's read_timeout_ms=" + std::to_string(mapped.parsed.readTimeoutMs) +
                         " instead of --timeout");
-    if (mapped.parses && mapped.parsed.kind == kPortSocket)
+    if (MappedSocket(mapped))
         notes.push_back("socket:// keeps the line settings on the server: SetCommState32 sent nothing, and the "
                         "bytes cross at whatever the server is set to");
     else

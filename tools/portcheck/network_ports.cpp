@@ -45,19 +45,22 @@ std::vector<NetworkPort> ReadNetworkPorts(const std::string &settingsFile) {
     return ports;
 }
 
-std::string MappedUrlOf(const std::string &settingsFile, int number) {
-    if (number <= 0) return "";
-    const SettingFound found = FindInView(ReadSettingsView(settingsFile), kPortsSection, PortName(number).c_str());
-    return found.state == kSettingPresent ? std::string(found.value, found.length) : "";
-}
+namespace {
 
-std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &dialogs, int number) {
+// The library refuses an rfc2217:// open whose peer sends its requests
+// back with this code: a raw TCP port, which echoes, is no RFC 2217 server.
+bool OpenMetRawPort(DWORD openError) { return openError == ERROR_BAD_NET_RESP; }
+
+} // namespace
+
+std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &dialogs, int number, bool *answered) {
     OpenCommParams open = {};
     open.portNumber = number;
     SetLastError(0);
     const int32_t handle = calls.OpenComm32(&open);
     const DWORD openError = GetLastError();
     std::string answer;
+    if (answered != NULL) *answered = handle > 0 && IsNetworkHandle(handle);
     if (handle > 0) {
         CloseCommParams close = {handle};
         const int32_t closed = calls.CloseComm32(&close);
@@ -66,6 +69,9 @@ std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &di
                      ? "answers: OpenComm32 returned network handle " + std::to_string(handle) + closing
                      : "opened a local port instead: OpenComm32 returned handle " + std::to_string(handle) +
                            ", which is no network handle (this library does not read the map)" + closing;
+    } else if (OpenMetRawPort(openError)) {
+        answer = "refused: a raw TCP port, no RFC 2217 server: it sends back what it is sent (OpenComm32 returned " +
+                 std::to_string(handle) + ", " + ErrorCodeText(openError) + ")";
     } else {
         answer = "does not answer: OpenComm32 returned " + std::to_string(handle) +
                  (openError != 0 ? " (the thread's last error says " + ErrorCodeText(openError) + ")" : "");

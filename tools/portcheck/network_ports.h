@@ -40,7 +40,9 @@ std::string MappedUrlOf(const std::string &settingsFile, int number);
 // OpenComm32 on the number and, when it opened, CloseComm32 at once; what
 // the two calls said, with any dialog they raised, and whether the handle
 // was the library's network handle or, from a library that does not read
-// the map, a local port's.
-std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &dialogs, int number);
+// the map, a local port's. *answered, when asked for, says whether a
+// network handle came back.
+std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &dialogs, int number,
+                                 bool *answered = NULL);
 
 #endif

@@ -20,6 +20,7 @@ struct CheckOptions {
     int timeoutMs = 1000;
     bool leaveDialogs = false;
     bool verbose = false;
+    bool openEach = false; // list: open each port and connect to each server, not only look
     std::string dllPath = "Sevrinport.dll";
     bool dllGiven = false;
     std::string settingsPath; // settings: the file, its folder or a DLL beside it; "" for the DLL's

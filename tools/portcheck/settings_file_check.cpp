@@ -5,7 +5,9 @@
 #include "network_ports.h"
 #include "platform_text.h"
 #include "settings/settings_keys.h"
+#include "settings_location.h"
 #include "settings_view.h"
+#include "text/c_string.h"
 
 #include <windows.h>
 
@@ -19,41 +21,6 @@
 #include <vector>
 
 namespace {
-
-std::string Lower(const std::string &text) {
-    std::string lower;
-    for (char c : text) lower += static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
-bool EndsWith(const std::string &text, const std::string &end) {
-    return text.size() >= end.size() && Lower(text.substr(text.size() - end.size())) == end;
-}
-
-std::string FullPath(const std::string &path) {
-    char full[MAX_PATH];
-    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, NULL);
-    return length > 0 && length < sizeof full ? std::string(full, length) : path;
-}
-
-// The file, its folder, or a DLL beside it; without a path, the DLL the
-// checker would load: --dll, or the one beside the checker.
-std::string SettingsFileFor(const CheckOptions &options) {
-    std::string path = options.settingsPath;
-    if (path.empty() && options.dllGiven) path = options.dllPath;
-    if (path.empty()) {
-        char self[MAX_PATH];
-        const DWORD length = GetModuleFileNameA(NULL, self, sizeof self);
-        path = length > 0 && length < sizeof self ? std::string(self, length) : "portcheck.exe";
-    }
-    path = FullPath(path);
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return path + (EndsWith(path, "\\") ? "" : "\\") + kSettingsFileName;
-    if (!EndsWith(path, ".dll") && !EndsWith(path, ".exe")) return path;
-    char beside[MAX_PATH + sizeof kSettingsFileName];
-    return SettingsPathBeside(path.c_str(), beside, sizeof beside) ? beside : path;
-}
 
 std::string Quoted(const std::string &value) { return "\"" + value + "\""; }
 
@@ -100,7 +67,7 @@ void Check::TraceRows() {
     } else if (output.state == kSettingTooLong) {
         does = "no trace: the value is longer than 511 characters";
         Refuse(output.line, "[Trace] Output is longer than 511 characters: the trace is off");
-    } else if (Lower(path) == "debugger") {
+    } else if (EqualsIgnoringCase(path.c_str(), "debugger")) {
         does = "each trace line goes to the debugger (OutputDebugStringA)";
     } else {
         const bool full = (path.size() > 1 && path[1] == ':') || path.compare(0, 2, "\\\\") == 0;

@@ -64,6 +64,7 @@ check_arguments() {
         "loopback 0|port '0' is not a number from 1 to 255"
         "echo 3|unknown mode 'echo'"
         "list 3|list takes no port number"
+        "show 1 --open|--open goes with list only"
         "show|show takes one port number"
         "show 1 2|show takes one port number"
         "show 256|port '256' is not a number from 1 to 255"
@@ -269,17 +270,42 @@ check_list() {
     cp "$BUILD/bin/Sevrinport.dll" bare/
     local server_port
     server_port=$(free_tcp_port)
-    socat "tcp-listen:$server_port,bind=127.0.0.1,reuseaddr,fork" exec:cat </dev/null >/dev/null 2>&1 &
+    # Each connection the server takes is a line of its log.
+    socat -d -d "tcp-listen:$server_port,bind=127.0.0.1,reuseaddr,fork" exec:cat </dev/null >/dev/null 2>"$WORK/server.log" &
     WINE_ENV_PIDS+=($!)
     local i
     for i in $(seq 1 100); do (exec 3<>"/dev/tcp/127.0.0.1/$server_port") 2>/dev/null && break; sleep 0.05; done
-    # One server that answers, one that is not there, one key that is no port.
-    printf '[Ports]\r\nCOM1=socket://127.0.0.1:%s\r\nCOM%s=rfc2217://127.0.0.1:9\r\nPrinter=socket://127.0.0.1:9\r\n' \
-        "$server_port" "$WINE_REFUSED_PORT" >app/Sevrinport.ini
+    # One server that answers, one that is not there, an entry that does
+    # not parse, and keys that are no port.
+    printf '[Ports]\r\nCOM1=socket://127.0.0.1:%s\r\nCOM%s=rfc2217://127.0.0.1:9\r\nCOM4=rfc2217://127.0.0.1:%s?speed=1\r\nPrinter=socket://127.0.0.1:9\r\nCOM0=socket://127.0.0.1:%s\r\n' \
+        "$server_port" "$WINE_REFUSED_PORT" "$server_port" "$server_port" >app/Sevrinport.ini
     mark_port_settings
-    local before
+    local before connections
     before=$(port_settings)
-    CHECKER="$WORK/app/portcheck.exe" run_checker 60 list list
+    sleep 0.2
+    connections=$(grep -c 'accepting connection' server.log)
+
+    # By default it only looks: no port opened, no server connected to.
+    CHECKER="$WORK/app/portcheck.exe" WINEDEBUG=+file run_checker 60 look list
+    expect_exit look 0
+    grep -Eq 'NtCreateFile.*name=L"\\\\\?\?\\\\COM[0-9]' look.err && fail "look: opened a port"
+    sleep 0.2
+    [ "$(grep -c 'accepting connection' server.log)" = "$connections" ] && pass "look: connected to no server" ||
+        fail "look: connected to the server"
+    expect_settings_kept look "$before"
+    expect_line look out '^portcheck: [0-9]+ COM ports on this machine, by number; none opened \(list --open opens each'
+    expect_line look out '^  COM1 +\\Device\\Serial0 +\\Device\\Serial0$'
+    expect_line look out '^  COM16 +\\Device\\Serial15 +\\Device\\Serial15$'
+    grep -Eq '^  COM[0-9]+ .*(free|in use|cannot open|opens, but)' look.out && fail "look: says whether a port opens"
+    expect_line look out '^ports that \[Ports\] in .*\\app\\Sevrinport.ini maps, as the library reads each entry; none connected to'
+    expect_line look out "^  COM1 +socket://127.0.0.1:$server_port +network port, raw TCP .*: server 127.0.0.1, TCP port $server_port; "
+    expect_line look out "^  COM$WINE_REFUSED_PORT +rfc2217://127.0.0.1:9 +network port, RFC 2217 "
+    # A bad entry is refused by the library: no server is asked.
+    expect_line look out "^  COM4 +rfc2217://127.0.0.1:$server_port\\?speed=1 +refused: the entry does not parse: an unknown option"
+    expect_line look out "^  Printer +socket://127.0.0.1:9 +not asked: 'Printer' is no COMn name$"
+    expect_line look out "^  COM0 +socket://127.0.0.1:$server_port +not asked: 'COM0' is no COMn name$"
+
+    CHECKER="$WORK/app/portcheck.exe" run_checker 60 list list --open
     expect_exit list 0
     expect_settings_kept list "$before"
 
@@ -315,7 +341,9 @@ check_list() {
     expect_line list out '^ports mapped to network servers by \[Ports\] in .*\\app\\Sevrinport.ini; each asked through OpenComm32 and CloseComm32:$'
     expect_line list out "^  COM1 +socket://127.0.0.1:$server_port +answers: OpenComm32 returned network handle [0-9]+, CloseComm32 closed it$"
     expect_line list out "^  COM$WINE_REFUSED_PORT +rfc2217://127.0.0.1:9 +does not answer: OpenComm32 returned -1"
+    expect_line list out "^  COM4 +rfc2217://127.0.0.1:$server_port\\?speed=1 +refused: the entry does not parse: an unknown option"
     expect_line list out "^  Printer +socket://127.0.0.1:9 +not asked: 'Printer' is no COMn name$"
+    expect_line list out "^  COM0 +socket://127.0.0.1:$server_port +not asked: 'COM0' is no COMn name$"
     [ -e Sevrinport.txt ] || [ -e app/Sevrinport.txt ] && fail "list: wrote a log file"
 
     # What the Ports class knows, under the row of its port.
@@ -337,9 +365,9 @@ check_list() {
     expect_exit bare 0
     expect_line bare out '^no ports mapped to network servers: there is no .*\\bare\\Sevrinport.ini$'
     # Without the library the machine's ports are still listed.
-    run_checker 60 no-library list --dll 'nowhere\Sevrinport.dll'
+    run_checker 60 no-library list --open --dll 'nowhere\Sevrinport.dll'
     expect_exit no-library 3
-    expect_line no-library out '^  COM1 +\\Device\\Serial0 '
+    expect_line no-library out '^  COM1 +\\Device\\Serial0 +\\Device\\Serial0 +free$'
     expect_line no-library out '^network ports: not known, cannot load nowhere\\Sevrinport.dll: error 126 '
 }
 
@@ -368,6 +396,43 @@ check_show() {
     run_checker 60 again show "$port"
     expect_line again out '^  cbInQue +5 bytes waiting to be read$'
     expect_settings_kept show "$before"
+
+    # A mapped number is the map's entry, never the machine's port: shown as
+    # the library reads it, connected to through the library.
+    mkdir -p app
+    cp "$BUILD/bin/portcheck.exe" "$BUILD/bin/Sevrinport.dll" app/
+    local server_port
+    server_port=$(free_tcp_port)
+    socat "tcp-listen:$server_port,bind=127.0.0.1,reuseaddr,fork" exec:cat </dev/null >/dev/null 2>&1 &
+    WINE_ENV_PIDS+=($!)
+    local i
+    for i in $(seq 1 100); do (exec 3<>"/dev/tcp/127.0.0.1/$server_port") 2>/dev/null && break; sleep 0.05; done
+    printf '[Ports]\r\nCOM%s=socket://127.0.0.1:%s?read_timeout_ms=1000\r\nCOM%s=rfc2217://127.0.0.1:9\r\nCOM%s=socket://127.0.0.1\r\nCOM%s=\r\n' \
+        "$port" "$server_port" "$loop" "$WINE_CABLE_PORT" "$WINE_CABLE_FAR_PORT" >app/Sevrinport.ini
+    CHECKER="$WORK/app/portcheck.exe" WINEDEBUG=+file run_checker 60 mapped show "$port"
+    expect_exit mapped 0
+    expect_line mapped out "^portcheck: COM$port is mapped by \\[Ports\\] in .*\\\\app\\\\Sevrinport.ini: the library opens the entry, never the machine's own COM$port"
+    expect_line mapped out "^  entry +\"socket://127.0.0.1:$server_port\\?read_timeout_ms=1000\" \\(line 2\\)\$"
+    expect_line mapped out "^  the library +network port, raw TCP .*: server 127.0.0.1, TCP port $server_port; "
+    expect_line mapped out '^  connects +answers: OpenComm32 returned network handle [0-9]+, CloseComm32 closed it$'
+    expect_line mapped out "^  line settings +nothing to ask: on socket:// the line settings are the server's"
+    grep -q '^settings record' mapped.out && fail "mapped: showed the machine's port"
+    grep -Eq "NtCreateFile.*name=L\"\\\\\\\\\\?\\?\\\\\\\\COM$port\"" mapped.err && fail "mapped: opened the machine's COM$port"
+    # Each way the entry can fail, with its own exit status.
+    local entry n name wanted
+    for entry in \
+        "$loop|nobody|^  connects +does not answer: OpenComm32 returned -1" \
+        "$WINE_CABLE_PORT|no-port|^  the library +refuses it: the entry does not parse: no ':' and port after the host$" \
+        "$WINE_CABLE_FAR_PORT|empty|^  connects +not tried: OpenComm32 of COM$WINE_CABLE_FAR_PORT is refused with error 161"; do
+        IFS='|' read -r n name wanted <<<"$entry"
+        CHECKER="$WORK/app/portcheck.exe" run_checker 60 "$name" show "$n"
+        expect_exit "$name" 1
+        expect_line "$name" out "$wanted"
+        grep -q '^settings record' "$name.out" && fail "$name: showed the machine's port"
+    done
+    expect_line empty out '^  entry +"" \(line 5\)$'
+    expect_line empty out "^  the library +refuses it: the entry is empty$"
+    expect_settings_kept mapped "$before"
 
     run_checker 60 refused show "$WINE_REFUSED_PORT"
     expect_exit refused 1
@@ -457,10 +522,13 @@ check_network() {
     # pySerial's server takes the next client only once it has seen the last go.
     url="rfc2217://127.0.0.1:$(cat "$WINE_PORTS/rfc2217.port")?connect_timeout_ms=8000&read_timeout_ms=1000"
     echo_url="socket://127.0.0.1:$(cat "$WINE_PORTS/echo.port")?read_timeout_ms=1000"
-    printf '[Ports]\r\nCOM%s=%s\r\nCOM%s=%s\r\n' "$loop" "$url" "$sock" "$echo_url" >app/Sevrinport.ini
+    # And a socket:// port without read_timeout_ms, on which nothing ends a read.
+    local endless=$WINE_REFUSED_PORT endless_url="socket://127.0.0.1:$(cat "$WINE_PORTS/echo.port")"
+    printf '[Ports]\r\nCOM%s=%s\r\nCOM%s=%s\r\nCOM%s=%s\r\n' "$loop" "$url" "$sock" "$echo_url" \
+        "$endless" "$endless_url" >app/Sevrinport.ini
     CHECKER="$WORK/app/portcheck.exe"
 
-    run_checker 60 net-list list
+    run_checker 60 net-list list --open
     expect_exit net-list 0
     expect_line net-list out "^  COM$loop +rfc2217://127\\.0\\.0\\.1:[0-9]+\\?connect_timeout_ms=8000&read_timeout_ms=1000 +answers: OpenComm32 returned network handle [0-9]+, CloseComm32 closed it$"
     expect_line net-list out "^  COM$sock +socket://127\\.0\\.0\\.1:[0-9]+\\?read_timeout_ms=1000 +answers: OpenComm32 returned network handle "
@@ -477,6 +545,7 @@ check_network() {
     # setting its port refuses: the baud rate is what can be seen to arrive.
     run_checker 120 net-loop loopback "$loop" --baud 19200 --count 1024 --repeat 3
     expect_exit net-loop 0
+    expect_line net-loop out '^portcheck: loopback on COM[0-9]+ = rfc2217://.* at 19200 8N1, sent to the server, 1024 bytes per exchange, 3 exchanges, reads end after the map.s read_timeout_ms=1000$'
     expect_line net-loop out '^loopback OK: 3072 of 3072 bytes echoed at 19200 8N1 in 3 exchanges$'
     expect_line net-loop out "^  checker: handle [0-9]+ is the library's network handle for COM$loop = rfc2217://.*: no SetCommTimeouts, PurgeComm or GetCommState on it"
     expect_line net-loop out "^  checker: reads end after the map's read_timeout_ms=1000 instead of --timeout$"
@@ -493,10 +562,24 @@ check_network() {
     done
     [ -e app/Sevrinport.txt ] && fail "net-loop: a clean run left a log file"
 
+    # On socket:// nothing sets the line: neither the plan nor the verdict
+    # says it was at one.
     run_checker 60 net-socket loopback "$sock"
     expect_exit net-socket 0
-    expect_line net-socket out '^loopback OK: 64 of 64 bytes echoed at 9600 8N1$'
+    expect_line net-socket out "^portcheck: loopback on COM$sock = socket://127\\.0\\.0\\.1:[0-9]+\\?read_timeout_ms=1000, 64 bytes per exchange, 1 exchange, reads end after the map's read_timeout_ms=1000; on socket:// the line settings are the server's; 9600 8N1 is not set\$"
+    expect_line net-socket out "^loopback OK: 64 of 64 bytes echoed; on socket:// the line settings are the server's; 9600 8N1 was not set\$"
     expect_line net-socket out '^  checker: socket:// keeps the line settings on the server: SetCommState32 sent nothing'
+    grep -q 'reads wait 1000 ms beyond the line time' net-socket.out && fail "net-socket: the plan speaks of a line time"
+
+    # Without read_timeout_ms, neither check starts: it names what to add.
+    local mode
+    for mode in "loopback $endless" "pair $endless $far"; do
+        # shellcheck disable=SC2086
+        run_checker 30 net-endless $mode
+        expect_exit "net-endless ($mode)" 1
+        expect_line net-endless out "^${mode%% *} FAILED before OpenComm32: COM$endless = $endless_url sets no read_timeout_ms, so a read that meets silence would wait for ever: add \\?read_timeout_ms=1000 to the entry in .*\\\\app\\\\Sevrinport.ini\$"
+        grep -Eq '^  OpenComm32 ' net-endless.out && fail "net-endless ($mode): opened the port"
+    done
 }
 
 case "$check" in
