@@ -142,7 +142,8 @@ bool TakeMode(const Positionals &given, CheckOptions *options, std::string *prob
     }
     const int wanted = mode == "loopback" || mode == "show" ? 2 : mode == "pair" ? 3 : mode == "list" ? 1 : 0;
     if (wanted == 0) {
-        *problem = "unknown mode '" + mode + "': use loopback N, pair N M, list, show N, settings [PATH] or replay FILE";
+        *problem =
+            "unknown mode '" + mode + "': use loopback N, pair N M, list, show N, settings [PATH] or replay FILE";
         return false;
     }
     if (given.count != wanted) {

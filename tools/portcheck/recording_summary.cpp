@@ -259,7 +259,8 @@ bool SummarisePort(Reader *reader, const Process &process, int32_t port, uint32_
             return true;
         }
         ++*sessions;
-        const std::string byDefault = process.first && n == 1 ? " (the default for COM" + std::to_string(port) + ")" : "";
+        const std::string byDefault =
+            process.first && n == 1 ? " (the default for COM" + std::to_string(port) + ")" : "";
         printf("  COM%d session %u, %s: ?process=%u&session=%u&port=%d%s\n", port, n,
                SessionLines(session, lineCount).c_str(), process.pid, n, port, byDefault.c_str());
         SessionFigures figures;
@@ -290,8 +291,7 @@ int SummariseTrace(Reader *reader, uint32_t lineCount) {
             if (!SummarisePort(reader, process, port, lineCount, &sessions)) return 1;
     }
     printf("\nreplay OK: %u lines read whole; %s, %s to replay\n", lineCount,
-           Counted(processes.size(), "process", "processes").c_str(),
-           Counted(sessions, "session", "sessions").c_str());
+           Counted(processes.size(), "process", "processes").c_str(), Counted(sessions, "session", "sessions").c_str());
     return 0;
 }
 
@@ -299,8 +299,7 @@ int SummariseTrace(Reader *reader, uint32_t lineCount) {
 
 int SummariseRecording(const CheckOptions &options) {
     const char *path = options.recordingPath.c_str();
-    printf("portcheck: recording %s, read with the library's own reader (nothing is loaded, opened or played)\n",
-           path);
+    printf("portcheck: recording %s, read with the library's own reader (nothing is loaded, opened or played)\n", path);
     std::unique_ptr<Reader> reader(new Reader());
     const uint32_t error = ReplayFileOpen(path, &reader->file);
     if (error != 0) {
