@@ -237,6 +237,8 @@ bool Version(Scan *s, RecordedLine *p, uint32_t line, ReplayRefusal *refusal) {
     if (p->formatVersion != kTraceFormatVersion)
         return Refuse(refusal, kErrorNotARecording, line, "trace format %u: this library replays trace format 2",
                       version);
+    p->entry = s->at < s->end && *s->at == ' ' ? s->at + 1 : s->at;
+    p->entryLength = static_cast<size_t>(s->end - p->entry);
     return true;
 }
 

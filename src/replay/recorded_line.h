@@ -59,7 +59,9 @@ struct RecordedLine {
     int32_t dumpOffset;
     uint32_t byteCount;
     uint8_t bytes[kMaxLineBytes];
-    // A log entry: its quoted text, escapes and all, as the line holds it.
+    // A log entry: its quoted text, escapes and all, as the line holds it;
+    // a first line: the words after its version (library, program, load
+    // time, settings), for people.
     const char *entry;
     size_t entryLength;
 };

@@ -127,18 +127,13 @@ bool NoSession(const Search &s, ReplayRefusal *refusal) {
     return Refuse(refusal, kErrorNoSession, 0, "process %u never opened COM%u", s.pid, port);
 }
 
-} // namespace
-
-bool FindRecordedSession(ReplayFile file, const SessionChoice &choice, SessionSearchSpace *space,
-                         RecordedSession *session, ReplayRefusal *refusal) {
+// Every line of the file, checked; each head line followed by the search
+// when there is one.
+bool ReadWhole(ReplayFile file, Search *search, SessionSearchSpace *space, RecordedSession *session,
+               ReplayRefusal *refusal) {
     RecordingLines &lines = space->lines;
     RecordedLine &parsed = space->line;
-    memset(session, 0, sizeof *session);
-    session->port = choice.port;
     StartRecordingLines(&lines, file, 0, 1);
-    Search search;
-    memset(&search, 0, sizeof search);
-    search.choice = choice;
     Block block = {kLineOtherUnder, kCallOpen, 0, 0, 0};
     RecordingLine line;
     for (;;) {
@@ -179,10 +174,33 @@ bool FindRecordedSession(ReplayFile file, const SessionChoice &choice, SessionSe
             block.seen = 0;
             block.line = line.number;
         }
-        Follow(&search, parsed, line, session);
+        if (search != NULL) Follow(search, parsed, line, session);
     }
     if (lines.number == 0) return Refuse(refusal, kErrorNotARecording, 1, "the file is empty");
-    if (!CloseBlock(block, refusal)) return false;
+    return CloseBlock(block, refusal);
+}
+
+} // namespace
+
+bool CheckRecording(ReplayFile file, SessionSearchSpace *space, bool *handWritten, uint32_t *lineCount,
+                    ReplayRefusal *refusal) {
+    RecordedSession whole;
+    memset(&whole, 0, sizeof whole);
+    if (!ReadWhole(file, NULL, space, &whole, refusal)) return false;
+    *handWritten = whole.handWritten;
+    *lineCount = space->lines.number;
+    return true;
+}
+
+bool FindRecordedSession(ReplayFile file, const SessionChoice &choice, SessionSearchSpace *space,
+                         RecordedSession *session, ReplayRefusal *refusal) {
+    memset(session, 0, sizeof *session);
+    session->port = choice.port;
+    Search search;
+    memset(&search, 0, sizeof search);
+    search.choice = choice;
+    if (!ReadWhole(file, &search, space, session, refusal)) return false;
+    const RecordingLines &lines = space->lines;
     if (session->handWritten) {
         session->endOffset = lines.bufferOffset + lines.used;
         return true;

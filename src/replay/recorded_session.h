@@ -42,6 +42,13 @@ struct SessionSearchSpace {
     RecordedLine line;
 };
 
+// Checks the whole file as a recording, choosing no session: what a
+// replay's open would check before it looks for one. Says whether it is a
+// hand-written device and how many lines it holds.
+bool CheckRecording(ReplayFile file, SessionSearchSpace *space, bool *handWritten, uint32_t *lineCount,
+                    ReplayRefusal *refusal);
+
+// Checks the whole file and finds the chosen session in it.
 bool FindRecordedSession(ReplayFile file, const SessionChoice &choice, SessionSearchSpace *space,
                          RecordedSession *session, ReplayRefusal *refusal);
 

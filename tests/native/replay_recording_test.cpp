@@ -2,8 +2,12 @@
 // the reason in one log entry), and which session of a trace it plays.
 #include "support/replay_test.h"
 
+#include "replay/recorded_session.h"
 #include "replay/replay_file_fake.h"
 
+#include <string.h>
+
+#include <memory>
 #include <string>
 
 using oracle::Recording;
@@ -121,6 +125,75 @@ TEST_F(ReplayTest, RefusesEveryMalformedRecordingAtItsLine) {
         EXPECT_EQ(entry.size() - 2, entry.find("\r\n")) << "one entry, one line";
         EXPECT_EQ(0, FakeReplayFilesOpen()) << "a refused recording is closed again";
     }
+}
+
+namespace {
+
+void SaveText(const std::string &text) {
+    FILE *f = fopen("line3.txt", "wb");
+    ASSERT_NE(nullptr, f);
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+struct Checked {
+    bool whole;
+    bool handWritten;
+    uint32_t lines;
+    ReplayRefusal refusal;
+    std::string firstWords;
+};
+
+// The file checked as the port checker checks it, with no session chosen.
+Checked CheckSaved() {
+    std::unique_ptr<SessionSearchSpace> space(new SessionSearchSpace());
+    Checked c = {};
+    ReplayFile file = NULL;
+    if (ReplayFileOpen("line3.txt", &file) != 0) return c;
+    c.whole = CheckRecording(file, space.get(), &c.handWritten, &c.lines, &c.refusal);
+    ReplayFileClose(file);
+    if (c.whole && !c.handWritten) {
+        RecordingLine line;
+        ReplayFileOpen("line3.txt", &file);
+        StartRecordingLines(&space->lines, file, 0, 1);
+        if (NextRecordingLine(&space->lines, &line, &c.refusal) == kLineRead &&
+            ParseRecordedLine(line, false, &space->line, &c.refusal))
+            c.firstWords.assign(space->line.entry, space->line.entryLength);
+        ReplayFileClose(file);
+    }
+    return c;
+}
+
+} // namespace
+
+// The check without a session refuses what an open refuses, at the same
+// line, and takes a file whole that holds no session at all.
+TEST_F(ReplayTest, ChecksARecordingWithoutChoosingASession) {
+    for (const Refused &c : kRefused) {
+        SCOPED_TRACE(c.name);
+        SaveText(c.text);
+        const Checked checked = CheckSaved();
+        EXPECT_FALSE(checked.whole);
+        EXPECT_EQ(kErrorNotARecording, checked.refusal.code);
+        EXPECT_EQ(c.line, checked.refusal.line);
+        EXPECT_NE(nullptr, strstr(checked.refusal.why, c.why)) << checked.refusal.why;
+    }
+    EXPECT_EQ(0, FakeReplayFilesOpen());
+
+    SaveText(Lines({kFirstLine, "0.001000 pid 4100 tid 36 CloseComm32 {handle=96} -> {handle=96} = 0 failed: 0x6:6 "
+                                "The handle is invalid. (5 us)"}));
+    Checked noSession = CheckSaved();
+    EXPECT_TRUE(noSession.whole) << noSession.refusal.why;
+    EXPECT_FALSE(noSession.handWritten);
+    EXPECT_EQ(2u, noSession.lines);
+    EXPECT_EQ(0u, noSession.firstWords.find("library 4.0.0.6 32-bit ")) << noSession.firstWords;
+    EXPECT_NE(std::string::npos, noSession.firstWords.find(", no settings file")) << noSession.firstWords;
+
+    SaveText(Lines({"Sevrinport trace format 2, hand-written", "    sent       \"W\\r\"", "    received   \"\""}));
+    const Checked hand = CheckSaved();
+    EXPECT_TRUE(hand.whole) << hand.refusal.why;
+    EXPECT_TRUE(hand.handWritten);
+    EXPECT_EQ(3u, hand.lines);
 }
 
 // The longest line the trace writes is taken: the limit is not one short.

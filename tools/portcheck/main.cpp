@@ -7,6 +7,7 @@
 #include "platform_text.h"
 #include "port_list.h"
 #include "port_state.h"
+#include "recording_summary.h"
 #include "settings_file_check.h"
 #include "settings_location.h"
 #include "winsupport/dialog_watcher.h"
@@ -34,6 +35,7 @@ int main(int argc, char **argv) {
         return mapped.named ? ShowMappedPort(options, mapped) : ShowPortState(options.port);
     }
     if (options.mode == CheckMode::Settings) return CheckSettingsFile(options);
+    if (options.mode == CheckMode::Replay) return SummariseRecording(options);
 
     SevrinportLibrary library;
     if (!library.Load(options.dllPath)) {

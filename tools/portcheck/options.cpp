@@ -118,7 +118,7 @@ bool TakePort(const std::string &word, int *port, std::string *problem) {
 
 bool TakeMode(const Positionals &given, CheckOptions *options, std::string *problem) {
     if (given.count == 0) {
-        *problem = "no mode given: loopback N, pair N M, list, show N or settings [PATH]";
+        *problem = "no mode given: loopback N, pair N M, list, show N, settings [PATH] or replay FILE";
         return false;
     }
     const std::string &mode = given.words[0];
@@ -131,9 +131,19 @@ bool TakeMode(const Positionals &given, CheckOptions *options, std::string *prob
         options->settingsPath = given.words[1];
         return true;
     }
+    if (mode == "replay") {
+        if (given.count != 2 || given.words[1].empty()) {
+            *problem = "replay takes one file, the recording";
+            return false;
+        }
+        options->mode = CheckMode::Replay;
+        options->recordingPath = given.words[1];
+        return true;
+    }
     const int wanted = mode == "loopback" || mode == "show" ? 2 : mode == "pair" ? 3 : mode == "list" ? 1 : 0;
     if (wanted == 0) {
-        *problem = "unknown mode '" + mode + "': use loopback N, pair N M, list, show N or settings [PATH]";
+        *problem =
+            "unknown mode '" + mode + "': use loopback N, pair N M, list, show N, settings [PATH] or replay FILE";
         return false;
     }
     if (given.count != wanted) {
@@ -193,6 +203,7 @@ void PrintUsage(FILE *to, bool withExamples) {
           "       portcheck list [--open]          the machine's COM ports and the mapped ones\n"
           "       portcheck show N                 what the driver of port N holds, or its map entry\n"
           "       portcheck settings [PATH]        Sevrinport.ini as the library reads it\n"
+          "       portcheck replay FILE            a recording (a trace, or a device written by hand)\n"
           "\n"
           "Drives Sevrinport.dll on port N (COMN) through a whole exchange: open, set\n"
           "the line, write a test pattern, read it back, query line errors, close.\n"
@@ -220,6 +231,13 @@ void PrintUsage(FILE *to, bool withExamples) {
           "it (default: beside --dll, or beside the checker). It prints every key\n"
           "the library reads, its value and what the library does with it, then\n"
           "every line the library ignores or refuses, with its number and why.\n"
+          "replay reads FILE with the library's own reader, as a replay:// port\n"
+          "would at its open, and loads, opens and plays nothing: each process\n"
+          "(program, library, load time), its ports and sessions with the options\n"
+          "that pick each for a replay (?process=&session=&port=), their calls,\n"
+          "bytes each way, failures and line errors, and the longest silences\n"
+          "between calls that moved data; a device written by hand the same way.\n"
+          "A file the reader refuses is named with the line and why.\n"
           "\n"
           "options:\n"
           "  --baud N       bits per second (default 9600)\n"
@@ -237,10 +255,12 @@ void PrintUsage(FILE *to, bool withExamples) {
           "  --dll PATH     the library to load (default Sevrinport.dll beside the checker)\n"
           "  --help         this text\n"
           "\n"
-          "exit status: 0 check passed; list and show: done; settings: every line used\n"
+          "exit status: 0 check passed; list and show: done; settings: every line used;\n"
+          "               replay: the recording read whole\n"
           "             1 check failed; show: the port would not open, or its entry is\n"
           "               refused or its server does not answer; settings: a line\n"
-          "               ignored or refused, or a file that cannot be read\n"
+          "               ignored or refused, or a file that cannot be read; replay:\n"
+          "               the recording refused, or it cannot be read\n"
           "             2 invalid arguments\n"
           "             3 the library could not be loaded\n"
           "             4 the exchanges passed, but the driver holds other settings than\n"
@@ -253,6 +273,7 @@ void PrintUsage(FILE *to, bool withExamples) {
               "  portcheck loopback 3 --baud 19200 --parity e --data 7 --repeat 100\n"
               "  portcheck pair 1 2 --count 1024 --timeout 3000\n"
               "  portcheck settings C:\\Plant\\Line3\\Sevrinport.dll\n"
+              "  portcheck replay C:\\Field\\line3-trace.txt\n"
               "  portcheck list --open  (under Wine, as the checker's tests see it)\n"
               "      port    device                 SERIALCOMM             opens now\n"
               "      COM1    \\Device\\Serial0        \\Device\\Serial0        free\n"

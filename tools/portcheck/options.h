@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <string>
 
-enum class CheckMode { Loopback, Pair, List, Show, Settings };
+enum class CheckMode { Loopback, Pair, List, Show, Settings, Replay };
 
 struct CheckOptions {
     CheckMode mode = CheckMode::Loopback;
@@ -23,7 +23,8 @@ struct CheckOptions {
     bool openEach = false; // list: open each port and connect to each server, not only look
     std::string dllPath = "Sevrinport.dll";
     bool dllGiven = false;
-    std::string settingsPath; // settings: the file, its folder or a DLL beside it; "" for the DLL's
+    std::string settingsPath;  // settings: the file, its folder or a DLL beside it; "" for the DLL's
+    std::string recordingPath; // replay: the trace or hand-written device read
 };
 
 enum class ParseOutcome { Run, Help, Invalid };

@@ -3,7 +3,7 @@
 # winsupport/wine-env.sh.
 #   portcheck_test.sh CHECK BUILD_DIR
 # CHECK: arguments | loopback | pair | open_fails | far_end_gone | not_taken |
-#        list | show | network | settings
+#        list | show | network | settings | replay
 set -uo pipefail
 check=$1
 BUILD=$(cd "$2" && pwd)
@@ -582,8 +582,92 @@ check_network() {
     done
 }
 
+# expect_refused NAME LINE WHY: the summary of NAME refused the file at
+# LINE (none for the file as a whole) for WHY, and named nothing in it.
+expect_refused() {
+    local at=" at line $2"
+    [ -n "$2" ] || at=""
+    expect_exit "$1" 1
+    expect_line "$1" out "^replay REFUSED$at: $3"
+    grep -Eq '^(process|  COM)' "$1.out" && fail "$1: summarised a refused file"
+}
+
+check_replay() {
+    # A recording made here: the loopback exchange with the trace on.
+    SEVRINPORT_TRACE=recorded.txt run_checker 60 record loopback "$loop"
+    expect_exit record 0
+    local pid
+    pid=$(sed -n '1s/^[0-9.]* pid \([0-9]*\) .*/\1/p' recorded.txt)
+    WINEDEBUG=+file,+loaddll run_checker 30 summary replay recorded.txt
+    expect_exit summary 0
+    grep -q 'trace:loaddll.*Sevrinport' summary.err && fail "summary: loaded the library"
+    grep -Eq 'NtCreateFile.*name=L"\\\\\?\?\\\\COM[0-9]' summary.err && fail "summary: opened a port"
+    expect_line summary out "^process $pid \\(line 1\\): program \".*portcheck.exe\", library [0-9.]+ (32|64)-bit \".*Sevrinport.dll\", loaded [0-9-]+ [0-9:.]+ local time\$"
+    expect_line summary out "^  COM$loop session 1, lines [0-9]+ to [0-9]+, ended at line [0-9]+: \\?process=$pid&session=1&port=$loop \\(the default for COM$loop\\)\$"
+    # 64 bytes read back 3 at a time: 21 full reads and one of 1.
+    expect_line summary out '^    calls       1 SetCommState32, 1 WriteComm32, 22 ReadComm32, 1 GetCommError32$'
+    expect_line summary out '^    bytes       64 sent in 1 write, 64 received in 22 reads \(0 short or empty\)$'
+    expect_line summary out '^    failures    none$'
+    expect_line summary out '^    silences    [0-9.]+ (ms|s) before the ReadComm32 at line [0-9]+, after line [0-9]+$'
+    expect_line summary out '^replay OK: [0-9]+ lines read whole; 1 process, 1 session to replay$'
+
+    # A second process in the file, its first open failed, and a second
+    # session: each picked by its own options, and only the first process's
+    # first session by default.
+    local open_line
+    open_line=$(grep -m1 ' OpenComm32 {' recorded.txt)
+    {
+        cat recorded.txt
+        sed -n '1p' recorded.txt | sed "s/ pid $pid / pid 99999 /"
+        sed "s/ pid $pid / pid 99999 /; s/handle=[0-9]*} = [0-9]* /handle=0} = -1 failed: 0x5:5 /" <<<"$open_line"
+        sed -n '2,$p' recorded.txt | sed "s/ pid $pid / pid 99999 /"
+        sed -n '2,$p' recorded.txt | grep -v -e 'Sevrinport unloaded' -e ' CloseComm32 ' | sed "s/ pid $pid / pid 99999 /"
+    } >two.txt
+    run_checker 30 two replay two.txt
+    expect_exit two 0
+    expect_line two out '^process 99999 \(line [0-9]+\): program '
+    expect_line two out '^  calls       [0-9]+, 1 failed, the first OpenComm32 at line [0-9]+: error 5 \(0x5\)'
+    expect_line two out "^  COM$loop session 1, .*: \\?process=99999&session=1&port=$loop\$"
+    expect_line two out "^  COM$loop session 2, .*, the end of the file: \\?process=99999&session=2&port=$loop\$"
+    expect_line two out '^replay OK: [0-9]+ lines read whole; 2 processes, 3 sessions to replay$'
+    [ "$(grep -c 'the default for' two.out)" = 1 ] || fail "two: not one default session"
+
+    # A device written by hand, checked before anyone maps it.
+    printf '%s\r\n' 'Sevrinport trace format 2, hand-written: a scale on COM7' \
+        '    note       asked for its weight, it answers with one line' \
+        '    sent       "W\r"' '    received   "ST,GS,  12.5 kg\r\n"' '    sent       57 0d' \
+        '    received   "ST,GS,"' '    received   20 20 31 32 2e 37 20 6b 67 0d 0a' '    received   ""' >scale.txt
+    run_checker 30 scale replay scale.txt
+    expect_exit scale 0
+    expect_line scale out '^a hand-written device, lines 2 to 8, the end of the file: every port, process and session option opens it$'
+    expect_line scale out '^  calls       2 WriteComm32, 4 ReadComm32$'
+    expect_line scale out '^  bytes       4 sent in 2 writes, 34 received in 4 reads \(1 short or empty\)$'
+    expect_line scale out '^replay OK: 8 lines read whole; a hand-written device to map on any port$'
+
+    # Files the reader refuses: each by its line and why, none summarised.
+    local write_line
+    write_line=$(grep -n -m1 ' WriteComm32 {' recorded.txt | cut -d: -f1)
+    sed "$((write_line + 4))d" recorded.txt >short-dump.txt
+    run_checker 30 short-dump replay short-dump.txt
+    expect_refused short-dump "$write_line" 'WriteComm32 moved 64 bytes, and the dump under it holds 48$'
+    head -c -1 recorded.txt >cut.txt
+    run_checker 30 cut replay cut.txt
+    expect_refused cut "$(wc -l <recorded.txt)" 'the line is cut: the file ends before its CR LF$'
+    printf 'Sevrinport trace format 3, hand-written\r\n' >format3.txt
+    run_checker 30 format3 replay format3.txt
+    expect_refused format3 1 'trace format 3: this library replays trace format 2$'
+    printf 'Sevrinport trace format 2, hand-written\r\n    sent       \001\002\r\n' >binary.txt
+    run_checker 30 binary replay binary.txt
+    expect_refused binary 2 'the line holds a control byte \(binary data\?\) at column 16$'
+    run_checker 30 missing replay no-such-file.txt
+    expect_refused missing "" 'the file cannot be opened: error 2 '
+    run_checker 30 no-file replay
+    expect_exit no-file 2
+    expect_line no-file err '^portcheck: replay takes one file, the recording$'
+}
+
 case "$check" in
-    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings) "check_$check" ;;
+    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings | replay) "check_$check" ;;
     *) echo "unknown check: $check"; exit 2 ;;
 esac
 [ "$failures" = 0 ] || { echo "$failures failed"; exit 1; }
