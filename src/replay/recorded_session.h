@@ -1,0 +1,48 @@
+// Which part of a recording a replay plays: one session, a successful
+// OpenComm32 of a port to the call that ends it (its CloseComm32, the next
+// OpenComm32 of the process, the process's unload), in one process. The
+// whole file is checked on the way: a replay starts only from a recording
+// that parses from its first line to its last.
+#ifndef SEVRINPORT_REPLAY_RECORDED_SESSION_H
+#define SEVRINPORT_REPLAY_RECORDED_SESSION_H
+
+#include "recorded_line.h"
+#include "recording_lines.h"
+#include "replay_file.h"
+#include "replay_refusal.h"
+
+#include <stdint.h>
+
+// The code an open is refused with when the recording parses but holds no
+// such session: ERROR_NOT_FOUND.
+const uint32_t kErrorNoSession = 1168;
+
+struct SessionChoice {
+    uint32_t process; // the process id the trace shows; 0: the file's first process
+    uint32_t session; // 1 for the first session of the port in that process; 0 is 1
+    int32_t port;     // the COM number recorded
+};
+
+struct RecordedSession {
+    bool handWritten; // the whole file is the session
+    uint32_t pid;
+    int32_t port;
+    int32_t handle; // what the recorded open returned
+    uint32_t number;
+    uint64_t startOffset; // the line of the open (a hand-written file's second line)
+    uint32_t startLine;
+    uint64_t endOffset; // the line that ends it, or the end of the file
+    uint32_t endLine;   // 0 when the file ends it
+};
+
+// What the search reads with: large, so the caller gives it (a replay's
+// own reader, before it plays).
+struct SessionSearchSpace {
+    RecordingLines lines;
+    RecordedLine line;
+};
+
+bool FindRecordedSession(ReplayFile file, const SessionChoice &choice, SessionSearchSpace *space,
+                         RecordedSession *session, ReplayRefusal *refusal);
+
+#endif

@@ -1,0 +1,56 @@
+#include "replay_file_fake.h"
+#include "replay_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const uint32_t kFileNotFound = 2; // ERROR_FILE_NOT_FOUND
+const uint32_t kAccessDenied = 5; // ERROR_ACCESS_DENIED
+const uint32_t kReadFault = 30;   // ERROR_READ_FAULT
+
+uint64_t g_failPast = 0;
+uint32_t g_failCode = 0;
+uint64_t g_bytesRead = 0;
+int g_open = 0;
+
+} // namespace
+
+void FakeReplayFileFailPast(uint64_t offset, uint32_t code) {
+    g_failPast = offset;
+    g_failCode = code;
+}
+
+uint64_t FakeReplayFileBytesRead() { return g_bytesRead; }
+int FakeReplayFilesOpen() { return g_open; }
+
+void FakeReplayFileReset() {
+    g_failPast = 0;
+    g_failCode = 0;
+    g_bytesRead = 0;
+}
+
+uint32_t ReplayFileOpen(const char *path, ReplayFile *file) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd == -1) return errno == ENOENT ? kFileNotFound : kAccessDenied;
+    ++g_open;
+    *file = static_cast<ReplayFile>(fd);
+    return 0;
+}
+
+uint32_t ReplayFileRead(ReplayFile file, uint64_t offset, void *bytes, uint32_t size, uint32_t *got) {
+    *got = 0;
+    if (g_failCode != 0 && offset + size > g_failPast) return g_failCode;
+    const ssize_t n = pread(static_cast<int>(file), bytes, size, static_cast<off_t>(offset));
+    if (n < 0) return kReadFault;
+    *got = static_cast<uint32_t>(n);
+    g_bytesRead += static_cast<uint64_t>(n);
+    return 0;
+}
+
+void ReplayFileClose(ReplayFile file) {
+    close(static_cast<int>(file));
+    --g_open;
+}

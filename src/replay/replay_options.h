@@ -1,0 +1,43 @@
+// The options of a replayed port, as its map entry gives them after the
+// recording's path: replay://PATH?timing=recorded&on_divergence=fail.
+//
+//   timing=fast|recorded       recorded: the device's answers keep the gaps
+//                              the trace shows between reads that returned
+//                              data (default fast: as soon as they are due)
+//   on_divergence=silent|fail  fail: once the application leaves the
+//                              recording, or reads past its end, every call
+//                              fails (default silent: the device says no more)
+//   process=PID                the process of the trace (default: its first)
+//   session=N                  the Nth session of the port in it (default 1)
+//   port=N                     the COM number recorded (default: the one opened)
+//   read_timeout_ms=N          a read ends after N ms with what came (default:
+//                              it waits, as on a silent device)
+#ifndef SEVRINPORT_REPLAY_REPLAY_OPTIONS_H
+#define SEVRINPORT_REPLAY_REPLAY_OPTIONS_H
+
+#include "replay_refusal.h"
+
+#include <stdint.h>
+
+const uint32_t kReplayNoReadTimeout = 0xffffffffu;
+// The longest read time-out taken: a day, as for network ports.
+const uint32_t kReplayMaxTimeoutMs = 86400000u;
+// The code an entry whose options do not parse is refused with:
+// ERROR_BAD_PATHNAME, as for a network port's entry.
+const uint32_t kErrorBadReplayOptions = 161;
+
+struct ReplayOptions {
+    bool recordedTiming;
+    bool failOnDivergence;
+    uint32_t process; // 0: the first
+    uint32_t session; // 0: the first
+    int32_t port;     // 0: the number opened
+    uint32_t readTimeoutMs;
+};
+
+void DefaultReplayOptions(ReplayOptions *options);
+// The text after the '?' (NULL or "" for none). False, with the refusal,
+// for an option it does not know, a value out of range, or one given twice.
+bool ParseReplayOptions(const char *query, ReplayOptions *options, ReplayRefusal *refusal);
+
+#endif

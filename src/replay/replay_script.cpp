@@ -1,0 +1,237 @@
+#include "replay_script.h"
+
+#include "../trace/trace_text.h"
+
+#include <string.h>
+
+namespace {
+
+ReplayStep Done(uint32_t count) { return ReplayStep{kStepDone, count, false, 0, 0}; }
+ReplayStep Failed(uint32_t count, uint32_t error) { return ReplayStep{kStepDone, count, true, error, 0}; }
+ReplayStep Waiting(ReplayStepKind kind, uint64_t untilUs) { return ReplayStep{kind, 0, false, 0, untilUs}; }
+
+// What every call gets once the application has left the recording.
+ReplayStep AfterTheScript(const ReplayScript &s, ReplayStep silent) {
+    if (!s.options.failOnDivergence) return silent;
+    return Failed(0, s.state == kReplayEnded ? kErrorReplayEnded : kErrorReplayDiverged);
+}
+
+bool Due(const ReplayScript &s, const SessionCall &call) {
+    return call.needSent <= s.appSent && call.needReads <= s.readsDone;
+}
+
+// The recorded write ended otherwise than by taking every byte asked:
+// short (its time-out ended it) or failed.
+bool EndedEarly(const SessionCall &w) {
+    const int32_t count = w.after[kWriteCount];
+    const int32_t staged = count < static_cast<int32_t>(kMaxLineBytes) ? count : static_cast<int32_t>(kMaxLineBytes);
+    return w.failed || w.after[kWriteTransferred] < staged;
+}
+
+void AppendByte(TraceText *text, uint8_t byte) {
+    TextAppend(text, byte < 0x10 ? "0x0" : "0x");
+    TextAppendHex(text, byte);
+    TextAppend(text, " ");
+    TextAppendQuoted(text, &byte, 1);
+}
+
+void StartNotice(ReplayScript *s, TraceText *text, const char *what) {
+    *text = TraceTextIn(s->notice, sizeof s->notice);
+    TextAppend(text, "  Replay of ");
+    TextAppendQuoted(text, reinterpret_cast<const unsigned char *>(s->path), strlen(s->path));
+    TextAppend(text, what);
+}
+
+void EndNotice(ReplayScript *s, TraceText *text) {
+    if (s->options.failOnDivergence) {
+        TextAppend(text, "; its calls fail from here with ");
+        TextAppendErrorCode(text, s->state == kReplayEnded ? kErrorReplayEnded : kErrorReplayDiverged);
+    } else {
+        TextAppend(text, "; the device is silent from here");
+    }
+    TextAppend(text, "\n");
+    s->noticePending = true;
+}
+
+// The byte at `taken` of the write differs from the recording, or lies
+// past all the recording sent.
+ReplayStep Diverge(ReplayScript *s, const uint8_t *bytes, uint32_t count, uint32_t taken) {
+    s->state = kReplayDiverged;
+    TraceText text;
+    StartNotice(s, &text, " diverged at byte ");
+    TextAppendUnsigned(&text, s->appSent + taken);
+    TextAppend(&text, " of the session: ");
+    if (s->haveSent) {
+        TextAppend(&text, "recorded ");
+        AppendByte(&text, s->sent.bytes[s->sentUsed]);
+        TextAppend(&text, ", sent ");
+    } else {
+        TextAppend(&text, "the recording sent no more, sent ");
+    }
+    AppendByte(&text, bytes[taken]);
+    TextAppend(&text, ", in write ");
+    TextAppendUnsigned(&text, s->writes);
+    TextAppend(&text, " of the replay (");
+    TextAppendUnsigned(&text, count);
+    TextAppend(&text, count == 1 ? " byte)" : " bytes)");
+    if (s->haveSent) {
+        TextAppend(&text, ", recorded at line ");
+        TextAppendUnsigned(&text, s->sent.line);
+    }
+    EndNotice(s, &text);
+    if (!s->options.failOnDivergence) {
+        s->appSent += taken;
+        return Done(count);
+    }
+    s->appSent += taken;
+    return Failed(taken, kErrorReplayDiverged);
+}
+
+void End(ReplayScript *s) {
+    s->state = kReplayEnded;
+    TraceText text;
+    StartNotice(s, &text, " ended: the application reads on after ");
+    if (s->lastReadLine == 0) {
+        TextAppend(&text, "the recording, which holds no read");
+    } else {
+        TextAppend(&text, "the recording's last read (line ");
+        TextAppendUnsigned(&text, s->lastReadLine);
+        TextAppend(&text, ")");
+    }
+    EndNotice(s, &text);
+}
+
+bool NextRead(ReplayScript *s) {
+    if (s->haveRead) return true;
+    s->haveRead = NextSessionCall(&s->readWalk, &s->read);
+    s->readUsed = 0;
+    return s->haveRead;
+}
+
+// When the next read's first byte may be handed out: at once, or with
+// timing=recorded the recorded gap after the last read that gave data.
+uint64_t DueAt(const ReplayScript &s) {
+    if (!s.options.recordedTiming || !s.delivered || s.readUsed > 0 || s.read.byteCount == 0) return 0;
+    const uint64_t gap = s.read.endUs > s.lastDataEndUs ? s.read.endUs - s.lastDataEndUs : 0;
+    return s.lastDeliveryUs + gap;
+}
+
+} // namespace
+
+uint32_t ReplayScriptOpen(ReplayScript *s, const char *path, const ReplayOptions &options, int32_t portNumber,
+                          ReplayRefusal *refusal) {
+    memset(s, 0, sizeof *s);
+    s->options = options;
+    strncpy(s->path, path, sizeof s->path - 1);
+    const uint32_t error = ReplayFileOpen(path, &s->file);
+    if (error != 0) {
+        Refuse(refusal, error, 0, "the file cannot be opened (error %u)", error);
+        return error;
+    }
+    const SessionChoice choice = {options.process, options.session, options.port != 0 ? options.port : portNumber};
+    if (!FindRecordedSession(s->file, choice, &s->search, &s->session, refusal)) {
+        ReplayFileClose(s->file);
+        return refusal->code;
+    }
+    StartSessionWalk(&s->sentWalk, s->file, s->session, kWalkWrites);
+    StartSessionWalk(&s->readWalk, s->file, s->session, kWalkReads);
+    StartSessionWalk(&s->queryWalk, s->file, s->session, kWalkQueries);
+    StartSessionWalk(&s->settingsWalk, s->file, s->session, kWalkSettings);
+    s->state = kReplayPlaying;
+    return 0;
+}
+
+void ReplayScriptClose(ReplayScript *s) { ReplayFileClose(s->file); }
+
+ReplayStep ReplayScriptWrite(ReplayScript *s, const uint8_t *bytes, uint32_t count) {
+    if (s->state != kReplayPlaying) return AfterTheScript(*s, Done(count));
+    ++s->writes;
+    uint32_t taken = 0;
+    for (;;) {
+        if (!s->haveSent || s->sentUsed == s->sent.byteCount) {
+            // A short or failed write ends where it did, and the next
+            // write goes on from there.
+            if (s->haveSent && !s->sentOutcomeGiven && EndedEarly(s->sent) &&
+                (s->sent.byteCount > 0 || taken < count)) {
+                s->sentOutcomeGiven = true;
+                s->appSent += taken;
+                return s->sent.failed ? Failed(taken, s->sent.code) : Done(taken);
+            }
+            if (taken == count) break;
+            s->haveSent = NextSessionCall(&s->sentWalk, &s->sent);
+            s->sentUsed = 0;
+            s->sentOutcomeGiven = false;
+            if (!s->haveSent) return Diverge(s, bytes, count, taken);
+            continue;
+        }
+        if (taken == count) break;
+        if (bytes[taken] != s->sent.bytes[s->sentUsed]) return Diverge(s, bytes, count, taken);
+        ++taken;
+        ++s->sentUsed;
+    }
+    s->appSent += taken;
+    return Done(taken);
+}
+
+ReplayStep ReplayScriptRead(ReplayScript *s, uint8_t *bytes, uint32_t count, uint64_t nowUs) {
+    if (s->state != kReplayPlaying) return AfterTheScript(*s, Waiting(kStepSilent, 0));
+    if (count == 0) return Done(0);
+    if (!NextRead(s)) {
+        End(s);
+        return AfterTheScript(*s, Waiting(kStepSilent, 0));
+    }
+    if (s->read.needSent > s->appSent) return Waiting(kStepWaitForSent, 0);
+    const uint64_t dueAt = DueAt(*s);
+    if (nowUs < dueAt) return Waiting(kStepWaitUntil, dueAt);
+    if (s->readUsed == 0 && s->read.byteCount > 0) {
+        s->delivered = true;
+        s->lastDeliveryUs = nowUs;
+        s->lastDataEndUs = s->read.endUs;
+    }
+    s->lastReadLine = s->read.line;
+    const uint32_t left = s->read.byteCount - s->readUsed;
+    const uint32_t n = count < left ? count : left;
+    memcpy(bytes, s->read.bytes + s->readUsed, n);
+    s->readUsed += n;
+    if (s->readUsed < s->read.byteCount) return Done(n);
+    // Handed out whole: its failure, if it had one, comes with its last byte.
+    s->haveRead = false;
+    ++s->readsDone;
+    return s->read.failed ? Failed(n, s->read.code) : Done(n);
+}
+
+ReplayStep ReplayScriptQuery(ReplayScript *s, uint64_t nowUs, LineStatus *status) {
+    status->errors = 0;
+    status->inQueue = 0;
+    if (s->state != kReplayPlaying) return AfterTheScript(*s, Done(0));
+    if (!s->haveQuery) s->haveQuery = NextSessionCall(&s->queryWalk, &s->query);
+    if (s->haveQuery && Due(*s, s->query)) {
+        s->haveQuery = false;
+        if (s->query.failed) return Failed(0, s->query.code);
+        status->errors = static_cast<uint32_t>(s->query.after[kQueryErrors]);
+        status->inQueue = static_cast<uint32_t>(s->query.after[kQueryInQueue]);
+        return Done(0);
+    }
+    // Beyond the recorded queries: what a read would be handed now.
+    if (NextRead(s) && s->read.needSent <= s->appSent && nowUs >= DueAt(*s))
+        status->inQueue = s->read.byteCount - s->readUsed;
+    return Done(0);
+}
+
+ReplayStep ReplayScriptApplySettings(ReplayScript *s) {
+    if (s->state != kReplayPlaying) return AfterTheScript(*s, Done(0));
+    if (!s->haveSetting) s->haveSetting = NextSessionCall(&s->settingsWalk, &s->setting);
+    if (s->haveSetting && Due(*s, s->setting)) {
+        s->haveSetting = false;
+        if (s->setting.result == 0) return Failed(0, s->setting.code);
+    }
+    return Done(0);
+}
+
+bool ReplayScriptTakeNotice(ReplayScript *s, char *text, size_t size) {
+    if (!s->noticePending) return false;
+    s->noticePending = false;
+    strncpy(text, s->notice, size - 1);
+    text[size - 1] = '\0';
+    return true;
+}

@@ -1,0 +1,34 @@
+// A lock and a wake-up for a device whose calls wait on what another
+// thread does: a read that waits for the bytes a write will send, a close
+// that ends a waiting read. The lock is never held across a wait.
+//
+// thread_wait_win32.cpp implements it with a critical section and an event
+// (on every Windows the DLL loads on), thread_wait_fake.cpp with the C++
+// library's mutex and condition variable for the native tests, which run
+// real threads.
+#ifndef SEVRINPORT_THREAD_THREAD_WAIT_H
+#define SEVRINPORT_THREAD_THREAD_WAIT_H
+
+#include <stdint.h>
+
+const uint32_t kWaitForever = 0xffffffffu;
+
+// Room for either side's objects, in place: nothing is allocated.
+struct ThreadWait {
+    alignas(8) unsigned char storage[160];
+};
+
+void ThreadWaitStart(ThreadWait *wait);
+void ThreadWaitEnd(ThreadWait *wait);
+void ThreadWaitLock(ThreadWait *wait);
+void ThreadWaitUnlock(ThreadWait *wait);
+// Called with the lock held: lets it go, waits until woken or ms have
+// passed (kWaitForever: no limit), and takes it again. It may return early;
+// the caller checks again what it waits for.
+void ThreadWaitFor(ThreadWait *wait, uint32_t ms);
+// Called with the lock held: every waiter goes on.
+void ThreadWaitWakeAll(ThreadWait *wait);
+// A monotonic clock, in microseconds.
+uint64_t ThreadClockUs();
+
+#endif

@@ -1,0 +1,66 @@
+// A critical section and a manual-reset event: the condition variables of
+// later Windows are not on every Windows the DLL loads on. A wake sets the
+// event; the last waiter to come back resets it. A waiter that comes to an
+// event still set returns at once and checks again, which costs a turn and
+// loses no wake.
+#include "thread_wait.h"
+
+#include <windows.h>
+
+namespace {
+
+struct Parts {
+    CRITICAL_SECTION lock;
+    HANDLE woken;
+    LONG waiting;
+};
+static_assert(sizeof(Parts) <= sizeof(ThreadWait::storage), "ThreadWait room");
+
+Parts &Of(ThreadWait *wait) { return *reinterpret_cast<Parts *>(wait->storage); }
+
+} // namespace
+
+void ThreadWaitStart(ThreadWait *wait) {
+    Parts &p = Of(wait);
+    InitializeCriticalSection(&p.lock);
+    p.woken = CreateEventA(NULL, TRUE, FALSE, NULL);
+    p.waiting = 0;
+}
+
+void ThreadWaitEnd(ThreadWait *wait) {
+    Parts &p = Of(wait);
+    if (p.woken != NULL) CloseHandle(p.woken);
+    DeleteCriticalSection(&p.lock);
+}
+
+void ThreadWaitLock(ThreadWait *wait) { EnterCriticalSection(&Of(wait).lock); }
+void ThreadWaitUnlock(ThreadWait *wait) { LeaveCriticalSection(&Of(wait).lock); }
+
+void ThreadWaitFor(ThreadWait *wait, uint32_t ms) {
+    Parts &p = Of(wait);
+    ++p.waiting;
+    LeaveCriticalSection(&p.lock);
+    // Without an event, a wait in slices still sees every change.
+    if (p.woken != NULL) {
+        WaitForSingleObject(p.woken, ms == kWaitForever ? INFINITE : ms);
+    } else {
+        Sleep(ms < 10 ? ms : 10);
+    }
+    EnterCriticalSection(&p.lock);
+    if (--p.waiting == 0 && p.woken != NULL) ResetEvent(p.woken);
+}
+
+void ThreadWaitWakeAll(ThreadWait *wait) {
+    Parts &p = Of(wait);
+    if (p.woken != NULL) SetEvent(p.woken);
+}
+
+uint64_t ThreadClockUs() {
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER now;
+    if (!QueryPerformanceFrequency(&frequency) || !QueryPerformanceCounter(&now) || frequency.QuadPart == 0)
+        return static_cast<uint64_t>(GetTickCount()) * 1000;
+    const uint64_t ticks = static_cast<uint64_t>(now.QuadPart);
+    const uint64_t perSecond = static_cast<uint64_t>(frequency.QuadPart);
+    return ticks / perSecond * 1000000 + ticks % perSecond * 1000000 / perSecond;
+}

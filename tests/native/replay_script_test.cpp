@@ -1,0 +1,288 @@
+// The recording as a device's script: the order its answers come in, the
+// chunks they come in, what the port did at the site, and what happens
+// when the application leaves the script.
+#include "support/replay_test.h"
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using oracle::Recording;
+
+namespace {
+
+// A scale: asked for its weight, it answers with one line.
+Recording Scale() {
+    Recording r;
+    r.Open(7, 96).Settings().Write("W\r").Read("ST,GS,  12.5 kg\r\n", 64).Write("W\r").Read("ST,GS,  12.7 kg\r\n", 64);
+    r.Close(96);
+    return r;
+}
+
+} // namespace
+
+// However the application chunks its bytes, the answer comes once every
+// byte the recorded application had sent before its read is sent, and not
+// before.
+TEST_F(ReplayTest, AnswersOnceTheRequestIsSentHoweverItIsChunked) {
+    Recording r;
+    r.Open(7, 96).Write("GET 1\r").Write("GET 2\r").Read("ONE\r\nTWO\r\n", 64).Close(96);
+    const std::vector<std::vector<std::string>> chunkings = {
+        {"GET 1\r", "GET 2\r"}, {"GET 1\rGET 2\r"}, {"G", "ET 1\rGE", "T 2", "\r"}};
+    for (const std::vector<std::string> &chunks : chunkings) {
+        SCOPED_TRACE(chunks.size());
+        ASSERT_EQ(0u, Open(r, "read_timeout_ms=0"));
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            EXPECT_EQ(1, Write(chunks[i]).ok);
+            // Short of the last byte, nothing is due: the read times out empty.
+            if (i + 1 < chunks.size()) {
+                EXPECT_EQ("", Read(64).bytes);
+            }
+        }
+        const Moved answer = Read(64);
+        EXPECT_EQ(1, answer.ok);
+        EXPECT_EQ("ONE\r\nTWO\r\n", answer.bytes);
+        EXPECT_EQ(kStaleError, answer.lastError);
+    }
+    EXPECT_EQ("", ReadLogFile());
+}
+
+// A read gives at most what the recorded read at that point gave, and never
+// more than asked; a short or empty recorded read comes back short or
+// empty at once, without waiting out a time-out.
+TEST_F(ReplayTest, HandsOutTheRecordedChunks) {
+    Recording r;
+    r.Open(7, 96).Write("?").Read("hello").Read(" world").Read("", 16).Read("!", 16).Close(96);
+    ASSERT_EQ(0u, Open(r));
+    Write("?");
+    const struct {
+        uint32_t asked;
+        const char *given;
+    } reads[] = {{100, "hello"}, {3, " wo"}, {100, "rld"}, {16, ""}, {16, "!"}};
+    for (const auto &read : reads) {
+        SCOPED_TRACE(read.given);
+        const Moved m = Read(read.asked);
+        EXPECT_EQ(1, m.ok);
+        EXPECT_EQ(read.given, m.bytes);
+    }
+}
+
+// What the port did at the site comes back where it did it.
+TEST_F(ReplayTest, GivesBackWhatThePortDid) {
+    Recording r;
+    r.Open(7, 96).Settings(0, 87).Settings();
+    r.Write("ABCDEF", 2).Write("CDEF");         // a write its time-out ended short
+    r.Write("XYZ", 1, true, 10054).Write("YZ"); // a write that failed after one byte
+    r.Query(0x10, 3).Query(0, 0, true);         // a break and 3 bytes waiting; a failed query
+    r.Read("12", 5, 96, true, 1117);            // a read that failed after two bytes
+    r.Close(96);
+    ASSERT_EQ(0u, Open(r));
+
+    uint32_t error = 0;
+    EXPECT_EQ(0, Apply(&error));
+    EXPECT_EQ(87u, error);
+    EXPECT_EQ(1, Apply(&error));
+    EXPECT_EQ(kStaleError, error);
+    EXPECT_EQ(1, Apply(&error)) << "beyond the recorded settings, every one is taken";
+
+    const Moved shortWrite = Write("ABCDEF");
+    EXPECT_EQ(1, shortWrite.ok);
+    EXPECT_EQ("AB", shortWrite.bytes);
+    EXPECT_EQ("CDEF", Write("CDEF").bytes);
+    const Moved failed = Write("XYZ");
+    EXPECT_EQ(0, failed.ok);
+    EXPECT_EQ("X", failed.bytes);
+    EXPECT_EQ(10054u, failed.lastError);
+    EXPECT_EQ(1, Write("YZ").ok);
+
+    LineStatus status = {0, 0};
+    EXPECT_EQ(1, Query(&status, &error));
+    EXPECT_EQ(0x10u, status.errors);
+    EXPECT_EQ(3u, status.inQueue);
+    EXPECT_EQ(kStaleError, error);
+    EXPECT_EQ(0, Query(&status, &error));
+    EXPECT_EQ(0u, error) << "a failed query with no code fails with none";
+
+    const Moved read = Read(5);
+    EXPECT_EQ(0, read.ok);
+    EXPECT_EQ("12", read.bytes);
+    EXPECT_EQ(1117u, read.lastError);
+    EXPECT_EQ("", ReadLogFile());
+}
+
+// A query the recording does not hold reports what a read would be given now.
+TEST_F(ReplayTest, AQueryBeyondTheRecordedOnesReportsWhatIsReadable) {
+    ASSERT_EQ(0u, Open(Scale()));
+    LineStatus status = {9, 9};
+    EXPECT_EQ(1, Query(&status));
+    EXPECT_EQ(0u, status.inQueue) << "nothing is due before the request";
+    Write("W\r");
+    EXPECT_EQ(1, Query(&status));
+    EXPECT_EQ(0u, status.errors);
+    EXPECT_EQ(17u, status.inQueue);
+    Read(5);
+    EXPECT_EQ(1, Query(&status));
+    EXPECT_EQ(12u, status.inQueue);
+}
+
+struct Divergence {
+    const char *name;
+    const char *options;
+    std::string sent;
+    int32_t ok;
+    std::string taken;
+    uint32_t error;
+    const char *entry;
+};
+
+// One byte that differs, or one byte more than recorded: the device goes
+// silent (or, asked to, every call fails), with one entry saying where.
+TEST_F(ReplayTest, ADivergenceSilencesTheDeviceWithOneEntry) {
+    const Divergence cases[] = {
+        {"a byte differs", "read_timeout_ms=0", "W\rW!", 1, "W\rW!", 0,
+         "  Replay of \"line3.txt\" diverged at byte 3 of the session: recorded 0x0d \"\\r\", sent 0x21 \"!\", in "
+         "write 2 of the replay (2 bytes), recorded at line 10; the device is silent from here\r\n"},
+        {"a byte more", "read_timeout_ms=0", "W\rW\rX", 1, "W\rW\rX", 0,
+         "  Replay of \"line3.txt\" diverged at byte 4 of the session: the recording sent no more, sent 0x58 \"X\", in "
+         "write 3 of the replay (1 byte); the device is silent from here\r\n"},
+        {"a byte differs, calls fail", "on_divergence=fail", "W\rW!", 0, "W\rW", kErrorReplayDiverged,
+         "  Replay of \"line3.txt\" diverged at byte 3 of the session: recorded 0x0d \"\\r\", sent 0x21 \"!\", in "
+         "write 2 of the replay (2 bytes), recorded at line 10; its calls fail from here with 0xd:13\r\n"},
+    };
+    for (const Divergence &c : cases) {
+        SCOPED_TRACE(c.name);
+        remove(oracle::kLogFile);
+        ASSERT_EQ(0u, Open(Scale(), c.options));
+        Apply();
+        EXPECT_EQ("W\r", Write("W\r").bytes);
+        EXPECT_EQ("ST,GS,  12.5 kg\r\n", Read(64).bytes);
+        Moved last = {1, "", 0};
+        std::string taken;
+        for (size_t at = 2; at < c.sent.size(); at += 2) {
+            last = Write(c.sent.substr(at, 2));
+            taken += last.bytes;
+        }
+        EXPECT_EQ(c.ok, last.ok);
+        EXPECT_EQ(c.taken.substr(2), taken);
+        if (c.ok == 0) {
+            EXPECT_EQ(c.error, last.lastError);
+        }
+        EXPECT_EQ(c.entry, ReadLogFile());
+
+        // From there on: nothing more from the device, or failures; no more entries.
+        const Moved read = Read(64);
+        EXPECT_EQ("", read.bytes);
+        EXPECT_EQ(c.ok, read.ok);
+        const Moved write = Write("W\r");
+        EXPECT_EQ(c.ok, write.ok);
+        EXPECT_EQ(c.ok == 1 ? "W\r" : "", write.bytes);
+        LineStatus status = {9, 9};
+        EXPECT_EQ(c.ok, Query(&status));
+        EXPECT_EQ(c.entry, ReadLogFile());
+    }
+}
+
+TEST_F(ReplayTest, TheEndOfTheRecordingSilencesTheDeviceWithOneEntry) {
+    const struct {
+        const char *options;
+        int32_t ok;
+        uint32_t error;
+        const char *entry;
+    } cases[] = {
+        {"read_timeout_ms=0", 1, kStaleError,
+         "  Replay of \"line3.txt\" ended: the application reads on after the recording's last read (line 12); the "
+         "device is silent from here\r\n"},
+        {"on_divergence=fail", 0, kErrorReplayEnded,
+         "  Replay of \"line3.txt\" ended: the application reads on after the recording's last read (line 12); its "
+         "calls fail from here with 0x26:38\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options);
+        remove(oracle::kLogFile);
+        ASSERT_EQ(0u, Open(Scale(), c.options));
+        for (int i = 0; i < 2; ++i) {
+            Write("W\r");
+            EXPECT_EQ(17u, Read(64).bytes.size());
+        }
+        for (int i = 0; i < 2; ++i) {
+            const Moved past = Read(64);
+            EXPECT_EQ(c.ok, past.ok);
+            EXPECT_EQ("", past.bytes);
+            EXPECT_EQ(c.error, past.lastError);
+        }
+        EXPECT_EQ(c.entry, ReadLogFile());
+    }
+}
+
+// Two threads: a read made before its request is sent waits for another
+// thread's write; a recorded read that had begun before a write returned
+// does not wait for that write.
+TEST_F(ReplayTest, OrdersReadsByWhatHadReturnedBeforeTheyBegan) {
+    ASSERT_EQ(0u, Open(Scale()));
+    Apply();
+    std::atomic<bool> written(false);
+    std::string answer;
+    std::thread reader([&] {
+        answer = Read(64).bytes;
+        EXPECT_TRUE(written.load()) << "the answer came before its request";
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    written = true;
+    EXPECT_EQ(1, Write("W\r").ok);
+    reader.join();
+    EXPECT_EQ("ST,GS,  12.5 kg\r\n", answer);
+
+    // Thread 40 was in a read from 2.000 s to 2.500 s; thread 41 wrote a
+    // command from 2.100 s to 2.110 s, within that read, and then read.
+    Recording overlapped;
+    overlapped.Open(7, 96).Thread(41).At(2100000, 10000).Write("STOP\r");
+    overlapped.Thread(40).At(2000000, 500000).Read("EVENT 5\r\n", 64);
+    overlapped.Thread(41).At(2600000).Read("OK\r\n", 64).Close(96);
+    ASSERT_EQ(0u, Open(overlapped));
+    EXPECT_EQ("EVENT 5\r\n", Read(64).bytes) << "due at once: its read began before the write returned";
+    std::thread writer([&] { Write("STOP\r"); });
+    EXPECT_EQ("OK\r\n", Read(64).bytes);
+    writer.join();
+}
+
+// A close ends a read that waits on a silent device.
+TEST_F(ReplayTest, ACloseEndsAWaitingRead) {
+    ASSERT_EQ(0u, Open(Scale()));
+    Moved waited = {1, "x", 0};
+    std::thread reader([&] { waited = Read(64); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Close();
+    reader.join();
+    EXPECT_EQ(0, waited.ok);
+    EXPECT_EQ("", waited.bytes);
+    EXPECT_EQ(6u, waited.lastError);
+}
+
+// With timing=recorded, each answer keeps its recorded gap after the one
+// before it (within the scheduler's tolerance); by default none waits.
+TEST_F(ReplayTest, KeepsTheRecordedGapsWhenAsked) {
+    Recording r;
+    r.Open(7, 96).Write("S\r").At(10000).Read("1", 1).At(90000).Read("2", 1).At(130000).Read("3", 1).Close(96);
+    const uint64_t gapsMs[] = {80, 40};
+    for (const char *options : {"timing=recorded", ""}) {
+        SCOPED_TRACE(options);
+        ASSERT_EQ(0u, Open(r, options));
+        Write("S\r");
+        Read(1);
+        for (uint64_t gap : gapsMs) {
+            const auto before = std::chrono::steady_clock::now();
+            Read(1);
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before)
+                    .count();
+            if (*options != '\0') {
+                EXPECT_GE(ms, static_cast<long>(gap) - 2);
+                EXPECT_LE(ms, static_cast<long>(gap) + 40);
+            } else {
+                EXPECT_LT(ms, 20);
+            }
+        }
+    }
+}
