@@ -28,6 +28,9 @@ struct DeviceKind {
     // label left NULL, when the kind has nothing to say.
     void (*describeOpen)(const char *target, DeviceHandle opened, DeviceDescription *description);
     void (*describeSettings)(DeviceHandle handle, DeviceDescription *description);
+    // What a write that just returned on handle did beyond its count (a
+    // queue that took only part of it); NULL when a kind never says more.
+    void (*describeWrite)(DeviceHandle handle, DeviceDescription *description);
 };
 
 #endif

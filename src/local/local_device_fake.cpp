@@ -160,5 +160,5 @@ static int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
     return o.result;
 }
 
-const DeviceKind kLocalDevice = {Open, Close,           ReadSettings, ApplySettings, Write,
-                                 Read, QueryLineStatus, NULL,         NULL,          NULL};
+const DeviceKind kLocalDevice = {Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus,
+                                 NULL, NULL,  NULL,         NULL};

@@ -79,5 +79,5 @@ static int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
     return ok ? 1 : 0;
 }
 
-const DeviceKind kLocalDevice = {Open, Close,           ReadSettings, ApplySettings, Write,
-                                 Read, QueryLineStatus, NULL,         NULL,          NULL};
+const DeviceKind kLocalDevice = {Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus,
+                                 NULL, NULL,  NULL,         NULL};

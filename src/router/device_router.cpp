@@ -10,6 +10,7 @@
 #include "../device/device_kind.h"
 #include "../device/library_handle.h"
 #include "../local/local_device.h"
+#include "../loop/loop_device.h"
 #include "../network/network_device.h"
 #include "../network/port_map.h"
 #include "../network/port_url.h"
@@ -26,6 +27,7 @@ struct MappedKind {
     const DeviceKind *kind;
 };
 const MappedKind kMappedKinds[] = {
+    {"loop://", &kLoopDevice},
     {NULL, &kNetworkDevice},
 };
 
@@ -115,4 +117,12 @@ void DeviceDescribeSettings(DeviceHandle handle, DeviceDescription *description)
     if (!IsLibraryHandle(handle)) return;
     const DeviceKind &kind = KindOfMade(handle);
     if (kind.describeSettings != NULL) kind.describeSettings(handle, description);
+}
+
+void DeviceDescribeWrite(DeviceHandle handle, DeviceDescription *description) {
+    description->label = NULL;
+    description->text[0] = '\0';
+    if (!IsLibraryHandle(handle)) return;
+    const DeviceKind &kind = KindOfMade(handle);
+    if (kind.describeWrite != NULL) kind.describeWrite(handle, description);
 }

@@ -118,11 +118,18 @@ void AppendSettingsRemarks(BoundedText *text, const CallOutcome &outcome) {
     AppendDescription(text, settings);
 }
 
+void AppendWriteRemarks(BoundedText *text, const CallOutcome &outcome) {
+    if (outcome.device == kNoDevice) return;
+    DeviceDescription write;
+    DeviceDescribeWrite(outcome.device, &write);
+    AppendDescription(text, write);
+}
+
 const CallShape kOpenComm32 = RecordShape("OpenComm32", kOpenSlots, NULL, AppendOpenRemarks);
 const CallShape kCloseComm32 = RecordShape("CloseComm32", kCloseSlots, NULL, NULL);
 const CallShape kSetCommState32 = RecordShape("SetCommState32", kStateSlots, NULL, AppendSettingsRemarks);
 const CallShape kWriteBuff32 = StringShape("WriteBuff32", "", NULL);
-const CallShape kWriteComm32 = RecordShape("WriteComm32", kWriteSlots, "sent", NULL);
+const CallShape kWriteComm32 = RecordShape("WriteComm32", kWriteSlots, "sent", AppendWriteRemarks);
 const CallShape kReadComm32 = RecordShape("ReadComm32", kReadSlots, "received", NULL);
 const CallShape kReadBuff32 = StringShape("ReadBuff32", "-> ", "handed out");
 const CallShape kGetCommError32 = RecordShape("GetCommError32", kErrorSlots, NULL, NULL);
