@@ -2,7 +2,7 @@
 
 #include "../device/device_errors.h"
 #include "../diag/log_entry.h"
-#include "../trace/trace_text.h"
+#include "../text/bounded_text.h"
 
 #include <string.h>
 
@@ -55,7 +55,7 @@ void StartingSettings(DeviceSettings *s) {
 
 void LogRefusal(const char *path, const ReplayRefusal &refusal) {
     char entry[kReplayPathSize * 4 + kRefusalSize + 64];
-    TraceText text = TraceTextIn(entry, sizeof entry);
+    BoundedText text = TextIn(entry, sizeof entry);
     TextAppend(&text, "  Replay of ");
     TextAppendQuoted(&text, reinterpret_cast<const unsigned char *>(path), strlen(path));
     TextAppend(&text, " refused");

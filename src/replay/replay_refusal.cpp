@@ -1,12 +1,12 @@
 #include "replay_refusal.h"
 
-#include "../trace/trace_text.h"
+#include "../text/bounded_text.h"
 
 bool Refuse(ReplayRefusal *refusal, uint32_t code, uint32_t line, const char *why, uint64_t first, uint64_t second,
             uint64_t third, const char *name) {
     refusal->code = code;
     refusal->line = line;
-    TraceText text = TraceTextIn(refusal->why, sizeof refusal->why);
+    BoundedText text = TextIn(refusal->why, sizeof refusal->why);
     const uint64_t numbers[3] = {first, second, third};
     int used = 0;
     for (const char *c = why; *c != '\0'; ++c) {

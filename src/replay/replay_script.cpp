@@ -1,6 +1,6 @@
 #include "replay_script.h"
 
-#include "../trace/trace_text.h"
+#include "../text/bounded_text.h"
 
 #include <string.h>
 
@@ -28,21 +28,21 @@ bool EndedEarly(const SessionCall &w) {
     return w.failed || w.after[kWriteTransferred] < staged;
 }
 
-void AppendByte(TraceText *text, uint8_t byte) {
+void AppendByte(BoundedText *text, uint8_t byte) {
     TextAppend(text, byte < 0x10 ? "0x0" : "0x");
     TextAppendHex(text, byte);
     TextAppend(text, " ");
     TextAppendQuoted(text, &byte, 1);
 }
 
-void StartNotice(ReplayScript *s, TraceText *text, const char *what) {
-    *text = TraceTextIn(s->notice, sizeof s->notice);
+void StartNotice(ReplayScript *s, BoundedText *text, const char *what) {
+    *text = TextIn(s->notice, sizeof s->notice);
     TextAppend(text, "  Replay of ");
     TextAppendQuoted(text, reinterpret_cast<const unsigned char *>(s->path), strlen(s->path));
     TextAppend(text, what);
 }
 
-void EndNotice(ReplayScript *s, TraceText *text) {
+void EndNotice(ReplayScript *s, BoundedText *text) {
     if (s->options.failOnDivergence) {
         TextAppend(text, "; its calls fail from here with ");
         TextAppendErrorCode(text, s->state == kReplayEnded ? kErrorReplayEnded : kErrorReplayDiverged);
@@ -57,7 +57,7 @@ void EndNotice(ReplayScript *s, TraceText *text) {
 // past all the recording sent.
 ReplayStep Diverge(ReplayScript *s, const uint8_t *bytes, uint32_t count, uint32_t taken) {
     s->state = kReplayDiverged;
-    TraceText text;
+    BoundedText text;
     StartNotice(s, &text, " diverged at byte ");
     TextAppendUnsigned(&text, s->appSent + taken);
     TextAppend(&text, " of the session: ");
@@ -89,7 +89,7 @@ ReplayStep Diverge(ReplayScript *s, const uint8_t *bytes, uint32_t count, uint32
 
 void End(ReplayScript *s) {
     s->state = kReplayEnded;
-    TraceText text;
+    BoundedText text;
     StartNotice(s, &text, " ended: the application reads on after ");
     if (s->lastReadLine == 0) {
         TextAppend(&text, "the recording, which holds no read");
