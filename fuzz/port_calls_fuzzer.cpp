@@ -10,6 +10,7 @@
 // of its own (the library logs into the current one), so parallel workers
 // never share a log.
 #include "fuzz_checks.h"
+#include "scratch_directory.h"
 #include "library_model.h"
 #include "step_decoder.h"
 
@@ -277,34 +278,15 @@ void RunNull(InputReader &in) {
     CheckCallEffects(e, result, "null address result");
 }
 
-std::string g_scratch;
-int g_home = -1; // the directory the fuzzer was started in
-
-void LeaveScratch() {
-    unlink((g_scratch + "/" + oracle::kLogFile).c_str());
-    rmdir(g_scratch.c_str());
-}
-
 } // namespace
 
-// A scratch directory for this process alone, removed at exit. Inputs run
-// in it; between them the fuzzer is back where it started, so the paths it
-// was given mean what they meant.
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    const char *tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp != NULL && *tmp != '\0' ? tmp : "/tmp") + "/sevrinport-fuzz-XXXXXX";
-    g_home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (g_home < 0 || mkdtemp(&pattern[0]) == NULL) {
-        perror("sevrinport fuzzer: scratch directory");
-        abort();
-    }
-    g_scratch = pattern;
-    atexit(LeaveScratch);
+    fuzz::MakeScratchDirectory({oracle::kLogFile});
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    FUZZ_CHECK(chdir(g_scratch.c_str()) == 0, "into the scratch directory");
+    fuzz::EnterScratchDirectory();
     InputReader in(data, size);
     // Every input is a fresh load of the library.
     ResetAll();
@@ -325,6 +307,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // The log only grows, so its size shows any entry written or missed.
     FUZZ_CHECK(LogFileSize() == g_model.log.size(), "log file size");
     FUZZ_CHECK(oracle::OpenDescriptors() == g_descriptorsAtLoad, "no file left open");
-    FUZZ_CHECK(fchdir(g_home) == 0, "back where the fuzzer started");
+    fuzz::LeaveScratchDirectory();
     return 0;
 }

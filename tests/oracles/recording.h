@@ -17,6 +17,17 @@ namespace oracle {
 class Recording {
 public:
     explicit Recording(uint32_t pid = 4100) { Process(pid); }
+    // More lines of a process whose first line is already written, from
+    // startUs on.
+    static Recording Continued(uint32_t pid, uint64_t startUs) {
+        Recording r;
+        r.text_.clear();
+        r.pid_ = pid;
+        r.start_ = startUs;
+        return r;
+    }
+    // Where the next call begins, unless At says otherwise.
+    uint64_t NextStart() const { return start_; }
 
     // A process's first line, as when it opens the file.
     Recording &Process(uint32_t pid) {

@@ -1,0 +1,149 @@
+// A recording as arbitrary bytes, into the replay: the reader, the session
+// search and the script under ASan and UBSan. Whatever the file holds, the
+// open either refuses it with a reason and closes it again, or plays it;
+// and an application that makes the recorded session's calls again, in the
+// trace's order, gets the recorded answers back, with no entry in the log
+// but the one that says the recording has ended. One that changes a byte
+// of its first write gets one divergence entry and nothing more.
+//
+// Input: one byte of options (bit 0: on_divergence=fail; bits 1..3: the COM
+// number opened, less one; bit 4: change the first byte written), then the
+// recording.
+#include "fuzz_checks.h"
+#include "scratch_directory.h"
+#include "oracles/log_file.h"
+#include "replay/replay_file_fake.h"
+#include "replay/replay_port.h"
+#include "thread/last_error.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+ReplayPort g_port;
+SessionWalk g_walk;
+SessionCall g_call;
+
+bool Save(const uint8_t *data, size_t size) {
+    FILE *f = fopen("recording.txt", "wb");
+    if (f == NULL) return false;
+    const bool whole = fwrite(data, 1, size, f) == size;
+    return fclose(f) == 0 && whole;
+}
+
+int Entries(const std::string &log) {
+    int n = 0;
+    for (size_t at = log.find("\r\n"); at != std::string::npos; at = log.find("\r\n", at + 2)) ++n;
+    return n;
+}
+
+// Writes the whole of bytes, as an application that writes the rest again
+// after a short write; false once a write fails.
+bool WriteAll(std::string bytes) {
+    for (int tries = 0; tries < 4; ++tries) {
+        uint32_t written = 0;
+        const int32_t ok = ReplayPortWrite(&g_port, bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
+        FUZZ_CHECK(written <= bytes.size(), "a write takes no more than it was given");
+        if (ok == 0) return false;
+        bytes.erase(0, written);
+        if (bytes.empty()) return true;
+    }
+    return true;
+}
+
+void PlayTheSession(bool alter) {
+    StartSessionWalk(&g_walk, g_port.script.file, g_port.script.session,
+                     kWalkWrites | kWalkReads | kWalkQueries | kWalkSettings);
+    bool altered = false;
+    for (int step = 0; step < 256 && NextSessionCall(&g_walk, &g_call); ++step) {
+        const SessionCall &c = g_call;
+        if (c.call == kCallWrite) {
+            std::string bytes(reinterpret_cast<const char *>(c.bytes),
+                              c.byteCount < kMaxLineBytes ? c.byteCount : kMaxLineBytes);
+            if (alter && !altered && !bytes.empty()) {
+                bytes[0] = static_cast<char>(bytes[0] ^ 0x20);
+                altered = true;
+            }
+            WriteAll(bytes);
+            if (altered) return;
+        } else if (c.call == kCallRead) {
+            const uint32_t recorded = c.byteCount < kMaxLineBytes ? c.byteCount : kMaxLineBytes;
+            uint8_t bytes[kMaxLineBytes];
+            uint32_t got = 0;
+            SetThreadLastError(0x5a5a);
+            const int32_t ok = ReplayPortRead(&g_port, bytes, recorded > 0 ? recorded : 1, &got);
+            FUZZ_CHECK(got == recorded && memcmp(bytes, c.bytes, got) == 0, "a read gets the recorded bytes");
+            FUZZ_CHECK(ok == (c.failed ? 0 : 1), "a read fails where the recorded one failed");
+            FUZZ_CHECK(ThreadLastError() == (c.failed ? c.code : 0x5a5au), "a failed read has the recorded code");
+        } else if (c.call == kCallQuery) {
+            LineStatus status = {0, 0};
+            const int32_t ok = ReplayPortQueryLineStatus(&g_port, &status);
+            FUZZ_CHECK(ok == (c.failed ? 0 : 1), "a query fails where the recorded one failed");
+            if (ok != 0)
+                FUZZ_CHECK(status.errors == static_cast<uint32_t>(c.after[kQueryErrors]) &&
+                               status.inQueue == static_cast<uint32_t>(c.after[kQueryInQueue]),
+                           "a query reports the recorded line errors and queue");
+        } else if (c.call == kCallSetState) {
+            DeviceSettings settings;
+            ReplayPortReadSettings(&g_port, &settings);
+            FUZZ_CHECK(ReplayPortApplySettings(&g_port, &settings) == (c.result == 0 ? 0 : 1),
+                       "a setting is refused where the recorded one was");
+        }
+    }
+    if (alter) return;
+    uint8_t past[8];
+    uint32_t got = 9;
+    ReplayPortRead(&g_port, past, sizeof past, &got);
+    FUZZ_CHECK(got == 0, "nothing comes after the recording's end");
+}
+
+void Play(const uint8_t *data, size_t size) {
+    remove(oracle::kLogFile);
+    FakeReplayFileReset();
+    if (!Save(data + 1, size - 1)) return;
+    ReplayOptions options;
+    DefaultReplayOptions(&options);
+    options.failOnDivergence = (data[0] & 1) != 0;
+    options.readTimeoutMs = 0; // nothing here waits on another thread
+    const bool alter = (data[0] & 0x10) != 0;
+    const int32_t port = ((data[0] >> 1) & 7) + 1;
+
+    const int openBefore = FakeReplayFilesOpen();
+    const uint32_t refused = ReplayPortOpen(&g_port, "recording.txt", options, port);
+    const std::string log = oracle::ReadLogFile();
+    if (refused != 0) {
+        FUZZ_CHECK(FakeReplayFilesOpen() == openBefore, "a refused recording is closed again");
+        FUZZ_CHECK(Entries(log) == 1 && log.find("  Replay of \"recording.txt\" refused") == 0,
+                   "a refusal is one entry");
+        return;
+    }
+    PlayTheSession(alter);
+    const std::string played = oracle::ReadLogFile();
+    if (alter) {
+        FUZZ_CHECK(Entries(played) <= 1, "a divergence is one entry");
+        FUZZ_CHECK(played.empty() || played.find(" diverged at byte ") != std::string::npos, "the entry says where");
+    } else {
+        FUZZ_CHECK(Entries(played) == 1 && played.find(" ended: the application reads on after ") != std::string::npos,
+                   "the recorded calls made again give no entry but the end's");
+    }
+    ReplayPortClose(&g_port);
+    FUZZ_CHECK(FakeReplayFilesOpen() == openBefore, "a closed replay leaves no file open");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    fuzz::MakeScratchDirectory({oracle::kLogFile, "recording.txt"});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size == 0 || size > 65536) return 0;
+    fuzz::EnterScratchDirectory();
+    Play(data, size);
+    fuzz::LeaveScratchDirectory();
+    return 0;
+}
