@@ -28,6 +28,9 @@ struct DeviceKind {
     // label left NULL, when the kind has nothing to say.
     void (*describeOpen)(const char *target, DeviceHandle opened, DeviceDescription *description);
     void (*describeSettings)(DeviceHandle handle, DeviceDescription *description);
+    // Whether its line query can wait on the device (a server asked over the
+    // network), so that the trace shows such a query has begun.
+    bool lineQueryWaits;
     // What a write that just returned on handle did beyond its count (a
     // queue that took only part of it); NULL when a kind never says more.
     void (*describeWrite)(DeviceHandle handle, DeviceDescription *description);

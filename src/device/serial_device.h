@@ -63,6 +63,9 @@ int32_t DeviceWrite(DeviceHandle handle, const void *bytes, uint32_t count, uint
 int32_t DeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received);
 // Reads and clears the line errors; nonzero on success.
 int32_t DeviceQueryLineStatus(DeviceHandle handle, LineStatus *status);
+// Whether that query can wait on the device, as its kind says (a network
+// port asks its server; a local port's driver answers at once).
+bool DeviceLineQueryWaits(DeviceHandle handle);
 
 // What a device tells the trace of itself: one line, its label and its
 // text. Room for the longest port map entry with every byte escaped, and a

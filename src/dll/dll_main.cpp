@@ -5,6 +5,7 @@
 // context is static data with its initial values, and an open port is
 // deliberately left open at unload. The module is kept, to find the files
 // beside it, and the trace, when asked for, starts and ends with the load.
+#include "../diag/log_entry.h"
 #include "../frame/library_module.h"
 #include "../trace/trace.h"
 
@@ -13,7 +14,9 @@ HINSTANCE g_libraryModule = NULL;
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         g_libraryModule = module;
-        TraceStart();
+        // The log is above the trace: the trace says why it is off, the
+        // log keeps it.
+        if (const char *refused = TraceStart()) WriteLogEntry(refused);
     } else if (reason == DLL_PROCESS_DETACH) {
         // Not freed but ending with its process when `reserved` is set.
         TraceStop(reserved != NULL);

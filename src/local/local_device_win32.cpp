@@ -80,4 +80,4 @@ static int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
 }
 
 const DeviceKind kLocalDevice = {Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus,
-                                 NULL, NULL,  NULL,         NULL};
+                                 NULL, NULL,  NULL,         false,         NULL};

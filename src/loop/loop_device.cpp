@@ -245,5 +245,6 @@ void CloseLoopPorts() {
 }
 
 // A closed port's handle still comes here, and finds nothing.
-const DeviceKind kLoopDevice = {Open,         Close,        ReadSettings, ApplySettings, Write, Read, QueryLineStatus,
-                                IsLoopHandle, DescribeOpen, NULL,         DescribeWrite};
+const DeviceKind kLoopDevice = {Open,         Close, ReadSettings,    ApplySettings,
+                                Write,        Read,  QueryLineStatus, IsLoopHandle,
+                                DescribeOpen, NULL,  false,           DescribeWrite};

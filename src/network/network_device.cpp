@@ -127,6 +127,15 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
 } // namespace
 
 // A closed port's handle still comes here, and finds nothing.
-const DeviceKind kNetworkDevice = {Open, Close,           ReadSettings,    ApplySettings,       Write,
-                                   Read, QueryLineStatus, IsNetworkHandle, DescribeNetworkOpen, DescribeNetworkSettings,
+const DeviceKind kNetworkDevice = {Open,
+                                   Close,
+                                   ReadSettings,
+                                   ApplySettings,
+                                   Write,
+                                   Read,
+                                   QueryLineStatus,
+                                   IsNetworkHandle,
+                                   DescribeNetworkOpen,
+                                   DescribeNetworkSettings,
+                                   true,
                                    NULL};

@@ -15,6 +15,7 @@ template <typename Outcome> static int32_t QueryLineErrors(CommErrorParams *para
     uint32_t mask = 0;
     SetThreadLastError(0);
     LineStatus status = {0, 0};
+    outcome->Reached(ctx.handle);
     const int32_t ok = DeviceQueryLineStatus(ctx.handle, &status);
     if (ok) {
         mask = status.errors;

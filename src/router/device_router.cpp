@@ -126,3 +126,5 @@ void DeviceDescribeWrite(DeviceHandle handle, DeviceDescription *description) {
     const DeviceKind &kind = KindOfMade(handle);
     if (kind.describeWrite != NULL) kind.describeWrite(handle, description);
 }
+
+bool DeviceLineQueryWaits(DeviceHandle handle) { return IsLibraryHandle(handle) && KindOfMade(handle).lineQueryWaits; }

@@ -52,3 +52,20 @@ size_t ReadSetting(const char *section, const char *key, char *value, size_t siz
     CopyBounded(value, s != NULL ? s->value : "", size);
     return strlen(value);
 }
+
+bool SettingsFilePath(char *path, size_t size) {
+    CopyBounded(path, "C:\\plant\\Sevrinport.ini", size);
+    return true;
+}
+
+bool SettingsFilePresent(const char *) {
+    for (const FakeSetting &s : g_settings)
+        if (s.used) return true;
+    return false;
+}
+
+void ForEachSetting(const char *section, void (*visit)(const char *key, const char *value, void *context),
+                    void *context) {
+    for (const FakeSetting &s : g_settings)
+        if (s.used && strcasecmp(s.section, section) == 0) visit(s.key, s.value, context);
+}

@@ -1,5 +1,7 @@
 // Stand-in for the settings file in native tests: a small table a test
-// fills, read by ReadSetting as the file would be.
+// fills, read by ReadSetting as the file would be. The file is
+// C:\plant\Sevrinport.ini, there while the table holds a key, its keys in
+// the order they were first set.
 #ifndef SEVRINPORT_SETTINGS_SETTINGS_FILE_FAKE_H
 #define SEVRINPORT_SETTINGS_SETTINGS_FILE_FAKE_H
 

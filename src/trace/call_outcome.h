@@ -18,7 +18,7 @@
 struct CallOutcome {
     CallOutcome()
         : failed(false), error(0), device(kNoDevice), deviceName(NULL), previous(kNoDevice), previousClosed(false),
-          bytes(NULL), byteCount(0) {}
+          bytes(NULL), byteCount(0), onReach(NULL), watcher(NULL) {}
 
     // The call failed with `code`, as its caller finds it: the one the call
     // put in its record, or else the thread's last error.
@@ -29,8 +29,16 @@ struct CallOutcome {
     // The call failed, and the thread's last error, as it is now, is all it
     // leaves the caller of it.
     void FailedWithLastError() { Failed(ThreadLastError()); }
-    // The port the call worked on.
-    void Reached(DeviceHandle handle) { device = handle; }
+    // The port the call works on, told before it waits on it.
+    void Reached(DeviceHandle handle) {
+        device = handle;
+        if (onReach != NULL) onReach(watcher, handle);
+    }
+    // Has `onReach` called with `watcher` as the call reaches its port.
+    void WatchReach(void (*reach)(void *watcher, DeviceHandle handle), void *context) {
+        onReach = reach;
+        watcher = context;
+    }
     // OpenComm32 asked the device `name` (which must stay as it is until
     // the call returns) and got `handle`.
     void Opened(const char *name, DeviceHandle handle) {
@@ -58,6 +66,8 @@ struct CallOutcome {
     bool previousClosed;
     const unsigned char *bytes;
     uint32_t byteCount;
+    void (*onReach)(void *watcher, DeviceHandle handle);
+    void *watcher;
 };
 
 // The untraced path's outcome: it keeps nothing, and costs nothing.

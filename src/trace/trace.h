@@ -18,8 +18,10 @@
 extern bool g_traceOn;
 
 // At load: reads the settings and, when asked, opens the trace and writes
-// its first line. A trace that cannot be opened stays off.
-void TraceStart();
+// its first lines. A trace that cannot be opened stays off, and the log
+// entry returned (NULL when there is none to write) says where it tried and
+// the platform's message; the debugger has been sent the same.
+const char *TraceStart();
 // At unload: the last line, and the trace closed. When the whole process
 // is ending, its other threads are gone, perhaps in the middle of a line:
 // the last line then goes without the writer's lock, and nothing is freed.

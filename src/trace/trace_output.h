@@ -13,7 +13,8 @@
 
 // Opens the file for appending, created when missing and shared with every
 // other reader and writer (a technician follows it live, a second process
-// may trace to it, and it can be renamed while open). False when it cannot.
+// may trace to it, and it can be renamed while open). False, with the
+// platform's reason as the thread's last error, when it cannot.
 bool TraceFileOpen(const char *path);
 void TraceFileClose();
 // Bytes in the open file, 0 when none is open.

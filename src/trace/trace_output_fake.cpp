@@ -3,6 +3,7 @@
 
 #include "../thread/last_error.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
@@ -32,6 +33,8 @@ void FakeTraceDiskFull(bool full) { g_diskFull = full; }
 bool TraceFileOpen(const char *path) {
     SetThreadLastError(kTraceOutputLastError);
     g_traceFile = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+    // The system's reason stands in for the platform's code.
+    if (g_traceFile == -1) SetThreadLastError(static_cast<uint32_t>(errno));
     return g_traceFile != -1;
 }
 

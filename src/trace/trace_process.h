@@ -18,11 +18,14 @@ uint32_t TraceThreadId();
 uint32_t TraceProcessId();
 // The full path of the process's program file.
 void TraceImageName(char *name, size_t size);
+// The full path of the library's own file.
+void TraceLibraryPath(char *path, size_t size);
 // The value of an environment variable; 0 and "" when it is unset, empty or
 // does not fit.
 size_t TraceEnvironment(const char *name, char *value, size_t size);
 // The path made absolute against the current directory; false when it
-// does not fit.
+// does not fit, or the platform refuses it (its reason then the thread's
+// last error).
 bool TraceFullPath(const char *path, char *full, size_t size);
 // The platform's own one-line message for an error code ("" when it has none).
 void TraceErrorText(uint32_t code, char *text, size_t size);

@@ -18,6 +18,7 @@ void FakeProcessReset() {
     g_fakeProcess.threadId = 7;
     g_fakeProcess.processId = 4242;
     CopyBounded(g_fakeProcess.image, "C:\\plant\\line3.exe", sizeof g_fakeProcess.image);
+    CopyBounded(g_fakeProcess.library, "C:\\plant\\Sevrinport.dll", sizeof g_fakeProcess.library);
     CopyBounded(g_fakeProcess.localTime, "2026-12-23 01:40:12.345", sizeof g_fakeProcess.localTime);
 }
 
@@ -58,6 +59,8 @@ uint32_t TraceThreadId() { return g_fakeProcess.threadId; }
 uint32_t TraceProcessId() { return g_fakeProcess.processId; }
 
 void TraceImageName(char *name, size_t size) { CopyBounded(name, g_fakeProcess.image, size); }
+
+void TraceLibraryPath(char *path, size_t size) { CopyBounded(path, g_fakeProcess.library, size); }
 
 size_t TraceEnvironment(const char *name, char *value, size_t size) {
     const FakeVariable *v = FindVariable(name);

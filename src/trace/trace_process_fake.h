@@ -19,6 +19,7 @@ struct FakeProcess {
     uint32_t threadId;
     uint32_t processId;
     char image[260];
+    char library[260];
     char localTime[32];
     FakeVariable variables[kMaxFakeVariables];
     bool threadingFails; // the per-thread slot cannot be had
@@ -26,8 +27,8 @@ struct FakeProcess {
 
 extern FakeProcess g_fakeProcess;
 
-// Clock at 5 s standing still, thread 7 of process 4242, C:\plant\line3.exe,
-// loaded 2026-12-23 01:40:12.345, no variables.
+// Clock at 5 s standing still, thread 7 of process 4242, C:\plant\line3.exe
+// with C:\plant\Sevrinport.dll, loaded 2026-12-23 01:40:12.345, no variables.
 void FakeProcessReset();
 // Sets (or, with NULL, removes) an environment variable.
 void FakeEnvironmentSet(const char *name, const char *value);

@@ -1,6 +1,8 @@
 // The process, its threads and its clock as Win32 gives them.
 #include "trace_process.h"
 
+#include "../frame/library_module.h"
+
 #include <windows.h>
 
 #include <stdio.h>
@@ -32,6 +34,11 @@ uint32_t TraceProcessId() { return GetCurrentProcessId(); }
 void TraceImageName(char *name, size_t size) {
     const DWORD length = GetModuleFileNameA(NULL, name, static_cast<DWORD>(size));
     if (length == 0 || length >= size) name[0] = '\0';
+}
+
+void TraceLibraryPath(char *path, size_t size) {
+    const DWORD length = GetModuleFileNameA(g_libraryModule, path, static_cast<DWORD>(size));
+    if (length == 0 || length >= size) path[0] = '\0';
 }
 
 size_t TraceEnvironment(const char *name, char *value, size_t size) {

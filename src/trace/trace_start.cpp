@@ -3,6 +3,7 @@
 #include "trace.h"
 
 #include "../frame/library_version.h"
+#include "../network/port_map.h"
 #include "../settings/settings_file.h"
 #include "../text/bounded_text.h"
 #include "../text/c_string.h"
@@ -21,6 +22,8 @@ TraceState g_traceState;
 static const char kTraceVariable[] = "SEVRINPORT_TRACE";
 static const char kLimitVariable[] = "SEVRINPORT_TRACE_LIMIT";
 static const char kOldSuffix[] = ".old";
+static const char kDialogsSection[] = "Dialogs";
+static const char kShowKey[] = "Show";
 
 // The variable when it has a value, else the settings file's key.
 static void ReadVariableOrSetting(const char *variable, const char *key, char *value, size_t size) {
@@ -45,56 +48,144 @@ static uint64_t ParseLimit(const char *text) {
     return value << shift;
 }
 
+static void AppendQuotedText(BoundedText *text, const char *value) {
+    TextAppendQuoted(text, reinterpret_cast<const unsigned char *>(value), strlen(value));
+}
+
+// What a reader needs first: the format, the library and the program, when
+// it was loaded, the settings file it reads, and where the file rotates.
 static void ComposeHeader() {
-    char image[kTracePathSize];
-    TraceImageName(image, sizeof image);
-    char now[64];
-    TraceLocalTime(now, sizeof now);
+    char path[kTracePathSize];
     BoundedText text = TextIn(g_traceState.header, sizeof g_traceState.header);
-    TextAppend(&text, "Sevrinport ");
+    TextAppend(&text, "Sevrinport trace format ");
+    TextAppendUnsigned(&text, kTraceFormatVersion);
+    TextAppend(&text, ", library ");
     TextAppend(&text, kLibraryVersion);
     TextAppend(&text, " ");
     TextAppendUnsigned(&text, sizeof(void *) * 8);
-    TextAppend(&text, "-bit trace of ");
-    TextAppend(&text, image);
-    TextAppend(&text, ", process ");
-    TextAppendUnsigned(&text, TraceProcessId());
+    TextAppend(&text, "-bit ");
+    TraceLibraryPath(path, sizeof path);
+    AppendQuotedText(&text, path);
+    TextAppend(&text, ", program ");
+    TraceImageName(path, sizeof path);
+    AppendQuotedText(&text, path);
     TextAppend(&text, ", loaded ");
-    TextAppend(&text, now);
+    TraceLocalTime(path, sizeof path);
+    TextAppend(&text, path);
     TextAppend(&text, " local time");
+    if (SettingsFilePath(path, sizeof path) && SettingsFilePresent(path)) {
+        TextAppend(&text, ", settings ");
+        AppendQuotedText(&text, path);
+    } else {
+        TextAppend(&text, ", no settings file");
+    }
     if (!g_traceState.toDebugger) {
-        TextAppend(&text, "; past ");
+        TextAppend(&text, ", past ");
         TextAppendUnsigned(&text, g_traceState.limit);
         TextAppend(&text, " bytes the file moves to ");
-        TextAppend(&text, g_traceState.oldPath);
+        AppendQuotedText(&text, g_traceState.oldPath);
     }
 }
 
-static bool OpenDestination(const char *value) {
+// The settings lines, each whole or not at all.
+struct SettingsLines {
+    BoundedText all;
+    bool showSeen;
+};
+
+static void AddSettingLine(const char *section, const char *key, const char *value, void *context) {
+    SettingsLines *lines = static_cast<SettingsLines *>(context);
+    char line[kTraceMaxLine];
+    BoundedText text = TextIn(line, sizeof line);
+    TextAppendLabel(&text, "settings");
+    TextAppend(&text, "[");
+    TextAppend(&text, section);
+    TextAppend(&text, "] ");
+    TextAppend(&text, key);
+    if (value != NULL) {
+        TextAppend(&text, "=");
+        AppendQuotedText(&text, value);
+    } else {
+        TextAppend(&text, " not set: every dialog shows");
+    }
+    TextEndLine(&text);
+    if (lines->all.length + text.length < lines->all.size) TextAppendBytes(&lines->all, text.data, text.length);
+}
+
+static void AddDialogsLine(const char *key, const char *value, void *context) {
+    SettingsLines *lines = static_cast<SettingsLines *>(context);
+    if (!EqualsIgnoringCase(key, kShowKey)) return;
+    lines->showSeen = true;
+    AddSettingLine(kDialogsSection, key, value, context);
+}
+
+static void AddPortLine(const char *key, const char *value, void *context) {
+    AddSettingLine(kPortMapSection, key, value, context);
+}
+
+// The settings in force at load, under the first line, for people: the
+// dialogs' setting, then the port map, one line per entry. The file is
+// read again at each open, so they are a snapshot.
+static void ComposeSettingsLines() {
+    SettingsLines lines = {TextIn(g_traceState.settings, sizeof g_traceState.settings), false};
+    ForEachSetting(kDialogsSection, AddDialogsLine, &lines);
+    if (!lines.showSeen) AddSettingLine(kDialogsSection, kShowKey, NULL, &lines);
+    ForEachSetting(kPortMapSection, AddPortLine, &lines);
+    g_traceState.settingsLength = lines.all.length;
+}
+
+// The platform's code for a path too long for the trace to keep.
+const uint32_t kErrorPathTooLong = 206;
+
+// 0, or the platform's error for why the trace cannot go where asked.
+static uint32_t OpenDestination(const char *value) {
     if (EqualsIgnoringCase(value, "debugger")) {
         g_traceState.toDebugger = true;
-        return true;
+        return 0;
     }
-    if (!TraceFullPath(value, g_traceState.path, sizeof g_traceState.path)) return false;
+    SetThreadLastError(0);
+    if (!TraceFullPath(value, g_traceState.path, sizeof g_traceState.path)) {
+        const uint32_t error = ThreadLastError();
+        CopyBounded(g_traceState.path, value, sizeof g_traceState.path);
+        return error != 0 ? error : kErrorPathTooLong;
+    }
     const size_t length = strlen(g_traceState.path);
-    if (length + sizeof kOldSuffix > sizeof g_traceState.oldPath) return false;
+    if (length + sizeof kOldSuffix > sizeof g_traceState.oldPath) return kErrorPathTooLong;
     memcpy(g_traceState.oldPath, g_traceState.path, length);
     memcpy(g_traceState.oldPath + length, kOldSuffix, sizeof kOldSuffix);
     g_traceState.fileOpen = TraceFileOpen(g_traceState.path);
-    return g_traceState.fileOpen;
+    return g_traceState.fileOpen ? 0 : ThreadLastError();
+}
+
+// A trace asked for is never off without a word: the entry names where it
+// tried and why, and goes to the debugger too, for a technician who
+// watches there instead.
+static const char *RefusedDestination(const char *path, uint32_t error) {
+    static char entry[kTracePathSize + 400];
+    BoundedText text = TextIn(entry, sizeof entry);
+    TextAppend(&text, "  Trace file ");
+    TextAppend(&text, path);
+    TextAppend(&text, " cannot be opened (error ");
+    TextAppendErrorCode(&text, error);
+    char message[256];
+    TraceErrorText(error, message, sizeof message);
+    if (message[0] != '\0') TextAppend(&text, " ");
+    TextAppend(&text, message);
+    TextAppend(&text, "): there is no trace\n");
+    TraceDebuggerLine(entry);
+    return entry;
 }
 
 static void WriteLine(const char *what) {
-    char line[kTraceHeaderSize + 32];
+    char line[256];
     BoundedText text = TextIn(line, sizeof line);
-    TextAppendElapsed(&text, TraceElapsed());
-    TextAppend(&text, " ");
+    TextAppendHead(&text, TraceElapsed());
     TextAppend(&text, what);
     TextEndLine(&text);
     TraceEmit(text.data, text.length);
 }
 
-void TraceStart() {
+const char *TraceStart() {
     const LastErrorKept kept;
     memset(&g_traceState, 0, sizeof g_traceState);
     char value[kTracePathSize];
@@ -102,17 +193,22 @@ void TraceStart() {
     char limit[32];
     ReadVariableOrSetting(kLimitVariable, "Limit", limit, sizeof limit);
     g_traceState.limit = ParseLimit(limit);
+    if (value[0] == '\0') return NULL;
 
-    if (value[0] != '\0' && TraceThreadingOpen()) {
-        if (OpenDestination(value)) {
-            g_traceState.loadedAt = TraceClockMicroseconds();
-            ComposeHeader();
-            WriteLine(g_traceState.header);
-            g_traceOn = true;
-        } else {
-            TraceThreadingClose();
-        }
+    SetThreadLastError(0);
+    if (!TraceThreadingOpen()) return RefusedDestination(value, ThreadLastError());
+    const uint32_t refused = OpenDestination(value);
+    if (refused != 0) {
+        TraceThreadingClose();
+        return RefusedDestination(g_traceState.path, refused);
     }
+    g_traceState.loadedAt = TraceClockMicroseconds();
+    g_traceState.processId = TraceProcessId();
+    ComposeHeader();
+    ComposeSettingsLines();
+    TraceEmitFirstLines();
+    g_traceOn = true;
+    return NULL;
 }
 
 void TraceStop(bool processEnding) {

@@ -27,30 +27,57 @@ void TextAppendLabel(BoundedText *text, const char *label) {
     TextAppendBytes(text, kColumn, length < sizeof kColumn - 1 ? sizeof kColumn - 1 - length : 1);
 }
 
-static void AppendHeader() {
-    char line[kTraceHeaderSize + 32];
-    BoundedText text = TextIn(line, sizeof line);
-    TextAppendElapsed(&text, TraceElapsed());
-    TextAppend(&text, " ");
+void TextAppendHead(BoundedText *text, uint64_t microseconds) {
+    TextAppendElapsed(text, microseconds);
+    TextAppend(text, " pid ");
+    TextAppendUnsigned(text, g_traceState.processId);
+    TextAppend(text, " ");
+}
+
+// Made under the writer's lock (or at load, before any other thread
+// traces), so one buffer serves every file's beginning.
+static char g_firstLines[kTraceMaxLine + kTraceSettingsSize + 1];
+
+static BoundedText FirstLines() {
+    BoundedText text = TextIn(g_firstLines, kTraceMaxLine + 1);
+    TextAppendHead(&text, TraceElapsed());
     TextAppend(&text, g_traceState.header);
     TextEndLine(&text);
+    text.size = sizeof g_firstLines;
+    TextAppendBytes(&text, g_traceState.settings, g_traceState.settingsLength);
+    return text;
+}
+
+static void AppendFirstLines() {
+    const BoundedText text = FirstLines();
     TraceFileAppend(text.data, text.length);
 }
 
 // Another process tracing to the same file may have rotated it already:
-// the file is opened afresh by name before it is renamed.
-static void Rotate(size_t length) {
+// the file is opened afresh by name before it is renamed. True when a new
+// file began, its first lines written.
+static bool Rotate(size_t length) {
     TraceFileClose();
     g_traceState.fileOpen = TraceFileOpen(g_traceState.path);
-    if (!g_traceState.fileOpen) return;
+    if (!g_traceState.fileOpen) return false;
     const uint64_t size = TraceFileSize();
-    if (size == 0 || size + length <= g_traceState.limit) return;
+    if (size == 0 || size + length <= g_traceState.limit) return false;
     TraceFileClose();
     // A reader that keeps the file from moving holds the rotation off: the
     // file goes on, and the next line tries again.
     const bool moved = TraceFileReplace(g_traceState.path, g_traceState.oldPath);
     g_traceState.fileOpen = TraceFileOpen(g_traceState.path);
-    if (g_traceState.fileOpen && moved) AppendHeader();
+    if (!g_traceState.fileOpen || !moved) return false;
+    AppendFirstLines();
+    return true;
+}
+
+// The file open, and rotated first when `length` more bytes would take it
+// past the limit; true when that began a new file.
+static bool MakeRoom(size_t length) {
+    if (!g_traceState.fileOpen) g_traceState.fileOpen = TraceFileOpen(g_traceState.path);
+    const uint64_t size = TraceFileSize();
+    return size > 0 && size + length > g_traceState.limit && Rotate(length);
 }
 
 static void EmitToDebugger(char *lines, size_t length) {
@@ -67,14 +94,24 @@ static void EmitToDebugger(char *lines, size_t length) {
     }
 }
 
+void TraceEmitFirstLines() {
+    if (!g_traceState.unlocked) TraceLock();
+    BoundedText text = FirstLines();
+    if (g_traceState.toDebugger) {
+        EmitToDebugger(text.data, text.length);
+    } else if (!MakeRoom(text.length)) {
+        // A rotation has written them at the top of the new file already.
+        TraceFileAppend(text.data, text.length);
+    }
+    if (!g_traceState.unlocked) TraceUnlock();
+}
+
 void TraceEmit(char *lines, size_t length) {
     if (!g_traceState.unlocked) TraceLock();
     if (g_traceState.toDebugger) {
         EmitToDebugger(lines, length);
     } else {
-        if (!g_traceState.fileOpen) g_traceState.fileOpen = TraceFileOpen(g_traceState.path);
-        const uint64_t size = TraceFileSize();
-        if (size > 0 && size + length > g_traceState.limit) Rotate(length);
+        MakeRoom(length);
         TraceFileAppend(lines, length);
     }
     if (!g_traceState.unlocked) TraceUnlock();

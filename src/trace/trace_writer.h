@@ -1,6 +1,6 @@
-// How the trace's lines are made and where they go: every line begins with
-// the time since load; a line under a call begins with its label; whole
-// lines go out together.
+// How the trace's lines are made and where they go: a head line begins with
+// the time since load and the process; a line under it begins with its
+// label; whole lines go out together.
 #ifndef SEVRINPORT_TRACE_TRACE_WRITER_H
 #define SEVRINPORT_TRACE_TRACE_WRITER_H
 
@@ -11,12 +11,17 @@
 
 // Microseconds since load.
 uint64_t TraceElapsed();
-// Appends the time since load, "12.345678", as every line begins.
+// Appends the time since load, "12.345678".
 void TextAppendElapsed(BoundedText *text, uint64_t microseconds);
+// Starts a head line: that time and the process, "12.345678 pid 4242 ".
+void TextAppendHead(BoundedText *text, uint64_t microseconds);
 // Starts a line under a call: indented, the label, then the text from one
 // column on ("    closed     handle 100, ...").
 void TextAppendLabel(BoundedText *text, const char *label);
 
+// Writes the first line and the settings lines under it, as a load or a
+// new file after rotation begins.
+void TraceEmitFirstLines();
 // Writes whole lines (each ending in CR LF) to where the trace goes,
 // rotating the file first when they would take it past the limit. `lines`
 // is the caller's and may be changed. Lost without a word when it fails.

@@ -1,7 +1,9 @@
 // The traced path of each export: the record's slots before and after, the
 // result and, for a failed call, its error; then the bytes it moved and
 // what it showed or logged, all written together when it returns so that
-// nothing of another thread's comes between them. What the call did comes
+// nothing of another thread's comes between them. A call that can wait on
+// its device says first that it has begun, and a dialog says when it comes
+// up, so that the trace of a hung application ends with where it hangs. What the call did comes
 // from the call itself (its CallOutcome); the trace only shows it.
 //
 // The caller's last error is kept around every piece of the trace's own
@@ -11,6 +13,7 @@
 
 #include "../device/serial_device.h"
 #include "../thread/last_error.h"
+#include "trace_format.h"
 #include "trace_process.h"
 #include "trace_writer.h"
 
@@ -29,8 +32,11 @@ const size_t kDumpRow = 16;
 // One call being traced, on its thread's stack. A call made while its
 // dialog is up (from the dialog's message loop) is traced on its own and
 // gives the slot back to the outer one.
+struct CallShape;
+
 struct TraceCall {
     TraceCall *outer;
+    const CallShape *shape;
     uint64_t start;
     char notes[kNotesSize];
     BoundedText noteText;
@@ -62,9 +68,17 @@ const Slot kErrorSlots[] = {{"id", offsetof(CommErrorParams, id)},
                             {"errors", offsetof(CommErrorParams, errors)},
                             {"ok", offsetof(CommErrorParams, ok)}};
 
+// Which calls say that they have begun: those that can wait on the device.
+enum BegunLine {
+    kNoBegunLine,
+    kBegunLine,
+    kBegunLineIfQueryWaits, // on a port whose line query waits (a network port's)
+};
+
 // How the trace shows one export: all that differs between the eight.
 struct CallShape {
     const char *name;
+    BegunLine begun;
     // The record's slots; none for the buffer calls, which show the string
     // they staged or handed out (after `stringArrow`) in their place.
     const Slot *slots;
@@ -77,14 +91,14 @@ struct CallShape {
 };
 
 template <size_t N>
-constexpr CallShape RecordShape(const char *name, const Slot (&slots)[N], const char *dumpLabel,
+constexpr CallShape RecordShape(const char *name, BegunLine begun, const Slot (&slots)[N], const char *dumpLabel,
                                 void (*appendRemarks)(BoundedText *, const CallOutcome &)) {
     static_assert(N <= kMaxSlots, "record slots");
-    return CallShape{name, slots, N, NULL, dumpLabel, appendRemarks};
+    return CallShape{name, begun, slots, N, NULL, dumpLabel, appendRemarks};
 }
 
 constexpr CallShape StringShape(const char *name, const char *stringArrow, const char *dumpLabel) {
-    return CallShape{name, NULL, 0, stringArrow, dumpLabel, NULL};
+    return CallShape{name, kNoBegunLine, NULL, 0, stringArrow, dumpLabel, NULL};
 }
 
 // The open's close of the port before belongs to it and shows under it,
@@ -125,14 +139,16 @@ void AppendWriteRemarks(BoundedText *text, const CallOutcome &outcome) {
     AppendDescription(text, write);
 }
 
-const CallShape kOpenComm32 = RecordShape("OpenComm32", kOpenSlots, NULL, AppendOpenRemarks);
-const CallShape kCloseComm32 = RecordShape("CloseComm32", kCloseSlots, NULL, NULL);
-const CallShape kSetCommState32 = RecordShape("SetCommState32", kStateSlots, NULL, AppendSettingsRemarks);
+// A close waits on nothing the application could be stuck in: a driver's
+// close returns.
+const CallShape kOpenComm32 = RecordShape("OpenComm32", kBegunLine, kOpenSlots, NULL, AppendOpenRemarks);
+const CallShape kCloseComm32 = RecordShape("CloseComm32", kNoBegunLine, kCloseSlots, NULL, NULL);
+const CallShape kSetCommState32 = RecordShape("SetCommState32", kBegunLine, kStateSlots, NULL, AppendSettingsRemarks);
 const CallShape kWriteBuff32 = StringShape("WriteBuff32", "", NULL);
-const CallShape kWriteComm32 = RecordShape("WriteComm32", kWriteSlots, "sent", AppendWriteRemarks);
-const CallShape kReadComm32 = RecordShape("ReadComm32", kReadSlots, "received", NULL);
+const CallShape kWriteComm32 = RecordShape("WriteComm32", kBegunLine, kWriteSlots, "sent", AppendWriteRemarks);
+const CallShape kReadComm32 = RecordShape("ReadComm32", kBegunLine, kReadSlots, "received", NULL);
 const CallShape kReadBuff32 = StringShape("ReadBuff32", "-> ", "handed out");
-const CallShape kGetCommError32 = RecordShape("GetCommError32", kErrorSlots, NULL, NULL);
+const CallShape kGetCommError32 = RecordShape("GetCommError32", kBegunLineIfQueryWaits, kErrorSlots, NULL, NULL);
 
 int32_t SlotValue(const void *record, const Slot &slot) {
     int32_t value;
@@ -140,9 +156,10 @@ int32_t SlotValue(const void *record, const Slot &slot) {
     return value;
 }
 
-void BeginCall(TraceCall *call) {
+void BeginCall(TraceCall *call, const CallShape &shape) {
     const LastErrorKept kept;
     call->outer = static_cast<TraceCall *>(TraceThreadCall());
+    call->shape = &shape;
     call->start = TraceElapsed();
     call->noteText = TextIn(call->notes, sizeof call->notes);
     TraceSetThreadCall(call);
@@ -183,18 +200,53 @@ void AppendDump(BoundedText *text, const char *label, const unsigned char *bytes
     }
 }
 
+// "12.345678 pid 4242 tid 7 WriteComm32 ", as every line of a call begins.
+void AppendCallHead(BoundedText *text, uint64_t at, const CallShape &shape) {
+    TextAppendHead(text, at);
+    TextAppend(text, "tid ");
+    TextAppendUnsigned(text, TraceThreadId());
+    TextAppend(text, " ");
+    TextAppend(text, shape.name);
+    TextAppend(text, " ");
+}
+
+// Written as the call starts, stamped as its call line will be.
+void EmitBegun(const TraceCall &call, const void *record, const int32_t *before) {
+    const LastErrorKept kept;
+    char line[512];
+    BoundedText text = TextIn(line, sizeof line);
+    AppendCallHead(&text, call.start, *call.shape);
+    TextAppend(&text, "begun ");
+    if (record == NULL) {
+        TextAppend(&text, "NULL");
+    } else {
+        AppendSlots(&text, *call.shape, before);
+    }
+    TextEndLine(&text);
+    TraceEmit(text.data, text.length);
+}
+
+// What a call whose begun line depends on its port needs for it, handed to
+// its outcome, which calls back as the call reaches the port.
+struct PendingBegun {
+    const TraceCall *call;
+    const void *record;
+    const int32_t *before;
+};
+
+void BegunIfQueryWaits(void *pending, DeviceHandle handle) {
+    const LastErrorKept kept;
+    const PendingBegun &p = *static_cast<const PendingBegun *>(pending);
+    if (DeviceLineQueryWaits(handle)) EmitBegun(*p.call, p.record, p.before);
+}
+
 void EndCall(TraceCall *call, const CallShape &shape, const void *record, const int32_t *before, int32_t result,
              const CallOutcome &outcome) {
     TraceSetThreadCall(call->outer);
     const uint64_t end = TraceElapsed();
     char block[kBlockSize];
     BoundedText text = TextIn(block, sizeof block);
-    TextAppendElapsed(&text, call->start);
-    TextAppend(&text, " tid ");
-    TextAppendUnsigned(&text, TraceThreadId());
-    TextAppend(&text, " ");
-    TextAppend(&text, shape.name);
-    TextAppend(&text, " ");
+    AppendCallHead(&text, call->start, shape);
     if (record == NULL) {
         TextAppend(&text, "NULL");
     } else if (shape.slots == NULL) {
@@ -233,10 +285,13 @@ void EndCall(TraceCall *call, const CallShape &shape, const void *record, const 
 template <typename Record>
 int32_t Traced(const CallShape &shape, Record *record, int32_t (*call)(Record *, CallOutcome *)) {
     TraceCall trace;
-    BeginCall(&trace);
+    BeginCall(&trace, shape);
     int32_t before[kMaxSlots] = {0};
     for (size_t i = 0; record != NULL && i < shape.slotCount; ++i) before[i] = SlotValue(record, shape.slots[i]);
     CallOutcome outcome;
+    PendingBegun pending = {&trace, record, before};
+    if (shape.begun == kBegunLine) EmitBegun(trace, record, before);
+    if (shape.begun == kBegunLineIfQueryWaits) outcome.WatchReach(BegunIfQueryWaits, &pending);
     const int32_t result = call(record, &outcome);
     // What the call left is what its caller finds.
     const LastErrorKept kept;
@@ -297,8 +352,26 @@ static void Note(const char *label, const char *first, const char *between, cons
     if (call == NULL) TraceEmit(own.data, own.length);
 }
 
+// A dialog on the screen holds its call until someone dismisses it: its
+// line goes out as it comes up, not with the call's.
+static void EmitDialogUp(const TraceCall &call, const char *body, const char *title) {
+    const LastErrorKept kept;
+    char line[kTraceMaxLine];
+    BoundedText text = TextIn(line, sizeof line);
+    AppendCallHead(&text, TraceElapsed(), *call.shape);
+    TextAppend(&text, "dialog up ");
+    TextAppendQuoted(&text, reinterpret_cast<const unsigned char *>(body), strlen(body));
+    TextAppend(&text, " title ");
+    TextAppendQuoted(&text, reinterpret_cast<const unsigned char *>(title), strlen(title));
+    TextEndLine(&text);
+    TraceEmit(text.data, text.length);
+}
+
 void TraceDialog(const char *body, const char *title, bool shown) {
+    const LastErrorKept kept;
     Note("dialog", body, " title ", title, shown ? "" : " not shown ([Dialogs] Show=no)");
+    const TraceCall *call = static_cast<const TraceCall *>(TraceThreadCall());
+    if (shown && call != NULL) EmitDialogUp(*call, body, title);
 }
 
 void TraceLogEntry(const char *text) { Note("log entry", text, "", NULL, ""); }

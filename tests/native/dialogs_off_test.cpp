@@ -67,7 +67,7 @@ TEST_F(DialogsOff, TheTraceShowsTheDialogNotShown) {
     FakeDevicePush(kFakeClose, FakeFail(6));
     CloseCommParams p = {100};
     EXPECT_EQ(0, CloseComm32(&p));
-    EXPECT_EQ("0.000000 tid 7 CloseComm32 {handle=100} -> {handle=100} = 0 failed: 0x6:6 (message 6) (0 us)\r\n"
+    EXPECT_EQ("0.000000 pid 4242 tid 7 CloseComm32 {handle=100} -> {handle=100} = 0 failed: 0x6:6 (message 6) (0 us)\r\n"
               "    dialog     \"Close Error\" title \"Close COM100\" not shown ([Dialogs] Show=no)\r\n"
               "    log entry  \"  Dialog not shown: \\\"Close Error\\\" title \\\"Close COM100\\\"\\n\"\r\n",
               CallLines());

@@ -29,7 +29,8 @@ protected:
         TraceTest::TearDown();
     }
 
-    // The lines under the first call line of `name` in the trace.
+    // The lines under the first call line of `name` in the trace (its begun
+    // line has none).
     std::vector<std::string> LinesUnder(const std::string &name) const {
         std::vector<std::string> under;
         const std::string all = CallLines();
@@ -40,7 +41,9 @@ protected:
             const bool callLine = line.compare(0, 4, "    ") != 0;
             if (callLine && inCall) break;
             if (inCall) under.push_back(line);
-            if (callLine && line.find(" " + name + " ") != std::string::npos) inCall = true;
+            if (callLine && line.find(" " + name + " ") != std::string::npos &&
+                line.find(" " + name + " begun ") == std::string::npos)
+                inCall = true;
         }
         return under;
     }
@@ -116,6 +119,40 @@ TEST_F(TraceNetwork, OpenShowsTheUrlAndSetCommStateWhatTheServerConfirmed) {
 
         EXPECT_EQ(c.underOpen, LinesUnder("OpenComm32")) << CallLines();
         EXPECT_EQ(c.underSetCommState, LinesUnder("SetCommState32")) << CallLines();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A line query asks a network port's server and can wait for it, so it says
+// first that it has begun; a local port's driver answers at once.
+TEST_F(TraceNetwork, ALineQuerySaysItHasBegunOnlyWhereItCanWait) {
+    const struct {
+        const char *what;
+        int32_t port;
+        bool begun;
+    } cases[] = {{"network port", kMappedPort, true}, {"local port", 1, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TraceStop();
+        remove(tracePath());
+        ResetLibraryState();
+        CloseNetworkPorts();
+        FakeLinkReset();
+        FakeSettingSet("Ports", "COM3", "socket://127.0.0.1:4002");
+        server_.Start(ServerScript());
+        StartTrace(tracePath());
+        OpenCommParams open = {c.port, kSentinel, kSentinel, kSentinel};
+        ASSERT_GT(OpenComm32(&open), 0);
+        CommErrorParams query = {42, kSentinel, kSentinel, kSentinel};
+        GetCommError32(&query);
+        const std::string lines = CallLines();
+        const std::string::size_type begun =
+            lines.find(" GetCommError32 begun {id=42 inQueue=1515870810 errors=1515870810 ok=1515870810}\r\n");
+        EXPECT_EQ(c.begun, begun != std::string::npos) << lines;
+        if (c.begun) EXPECT_LT(begun, lines.find(" GetCommError32 {id=42")) << lines;
     }
 }
 

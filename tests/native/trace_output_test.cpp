@@ -27,12 +27,6 @@ std::vector<std::string> FilesIn(const std::string &dir) {
     return names;
 }
 
-int CountOf(const std::string &text, const std::string &what) {
-    int n = 0;
-    for (std::string::size_type at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 TEST_F(TraceOutput, OffUnlessAskedForAndThenNoFileIsMade) {
     for (const char *value : {static_cast<const char *>(nullptr), ""}) {
         SCOPED_TRACE(value == nullptr ? "unset" : "empty");
@@ -72,7 +66,7 @@ TEST_F(TraceOutput, ARelativePathIsFixedAtLoad) {
     TraceStop();
     EXPECT_EQ(std::vector<std::string>{"Sevrinport.txt"}, FilesIn("."));
     ASSERT_EQ(0, chdir(".."));
-    EXPECT_EQ(1, CountOf(CallLines(), "WriteComm32"));
+    EXPECT_EQ(1, CountOf(CallLines(), "WriteComm32 {"));
 }
 
 TEST_F(TraceOutput, KeepsWhatTheFileHeldBefore) {
@@ -84,17 +78,40 @@ TEST_F(TraceOutput, KeepsWhatTheFileHeldBefore) {
     WriteBuff32("now");
     TraceStop();
     const std::string all = FileContent(tracePath());
-    EXPECT_EQ(0u, all.find("an earlier run\r\n0.000000 Sevrinport "));
+    EXPECT_EQ(0u, all.find("an earlier run\r\n0.000000 pid 4242 Sevrinport "));
     EXPECT_EQ(1, CountOf(all, "WriteBuff32 \"now\""));
 }
 
-// A trace that cannot be opened stays off: no file, and the calls as ever.
-TEST_F(TraceOutput, AnUnwritablePathLeavesTheTraceOff) {
+// A trace asked for that cannot be opened stays off, the calls as ever, and
+// says so once: where it tried and why, for the log and the debugger alike.
+TEST_F(TraceOutput, AnUnwritablePathLeavesTheTraceOffAndSaysWhy) {
     ASSERT_EQ(0, mkdir("in-the-way", 0700));
-    for (const char *path : {"in-the-way", "missing/trace.txt", ""}) {
-        SCOPED_TRACE(path);
-        StartTrace(path);
+    const std::string tooLong(600, 'x');
+    const std::string here = scratchDir() + "/";
+    const struct {
+        std::string path;
+        std::string entry; // "" for none
+    } cases[] = {
+        {"in-the-way", "  Trace file " + here +
+                           "in-the-way cannot be opened (error 0x15:21 (message 21)): there is no "
+                           "trace\n"},
+        {"missing/trace.txt", "  Trace file " + here +
+                                  "missing/trace.txt cannot be opened (error 0x2:2 (message 2)): "
+                                  "there is no trace\n"},
+        {tooLong, "  Trace file " + tooLong.substr(0, 519) +
+                      " cannot be opened (error 0xce:206 (message 206)): "
+                      "there is no trace\n"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        ResetLibraryState();
+        FakeTraceOutputReset();
+        FakeEnvironmentSet("SEVRINPORT_TRACE", c.path.c_str());
+        const char *refused = TraceStart();
         EXPECT_FALSE(g_traceOn);
+        EXPECT_EQ(c.entry, refused != nullptr ? refused : "");
+        EXPECT_EQ(c.entry, FakeDebuggerOutput());
         FakeDevicePush(kFakeWrite, FakeFail(6));
         CommIoParams p = {0, 0, 1, 0, kSentinel};
         EXPECT_EQ(-1, WriteComm32(&p));
@@ -116,7 +133,7 @@ TEST_F(TraceOutput, LinesLostToAFullDiskAreDroppedAndTheTraceGoesOn) {
     WriteBuff32("lost");
     FakeTraceDiskFull(false);
     WriteBuff32("kept");
-    EXPECT_EQ("0.000000 tid 7 WriteBuff32 \"kept\" = 0 (0 us)\r\n", CallLines());
+    EXPECT_EQ("0.000000 pid 4242 tid 7 WriteBuff32 \"kept\" = 0 (0 us)\r\n", CallLines());
 }
 
 // When the process ends, its other threads are gone, perhaps holding the
@@ -127,7 +144,7 @@ TEST_F(TraceOutput, TheLastLineOfAnEndingProcessNeedsNoLock) {
     TraceStop(true);
     TraceUnlock();
     EXPECT_FALSE(g_traceOn);
-    EXPECT_EQ("0.000000 Sevrinport unloaded\r\n", CallLines());
+    EXPECT_EQ("0.000000 pid 4242 Sevrinport unloaded\r\n", CallLines());
 }
 
 TEST_F(TraceOutput, TheDebuggerGetsEveryLineWithoutItsLineEnd) {
@@ -138,13 +155,28 @@ TEST_F(TraceOutput, TheDebuggerGetsEveryLineWithoutItsLineEnd) {
     ReadComm32(&p);
     TraceStop();
     const std::string out = FakeDebuggerOutput();
-    EXPECT_EQ(0u, out.find("0.000000 Sevrinport 4.0.0.6 ")) << out;
-    EXPECT_NE(std::string::npos, out.find(" local time\n")) << "no rotation for the debugger: " << out;
+    EXPECT_EQ(0u, out.find("0.000000 pid 4242 Sevrinport trace format 2, library 4.0.0.6 ")) << out;
+    EXPECT_NE(std::string::npos, out.find(" local time, no settings file\n"))
+        << "no rotation for the debugger: " << out;
     EXPECT_NE(std::string::npos, out.find("transferred=2 error=0} = 2 (0 us)\n"
                                           "    received   0000  68 69                                            hi\n"
-                                          "0.000000 Sevrinport unloaded\n"))
+                                          "0.000000 pid 4242 Sevrinport unloaded\n"))
         << out;
     EXPECT_EQ(std::string::npos, out.find('\r'));
+}
+
+// Only the word itself means the debugger: a file whose name begins with it
+// is a file like any other.
+TEST_F(TraceOutput, AFileNamedLikeTheDebuggerIsAFile) {
+    for (const char *name : {"debugger.log", "debuggers", "Debugger.txt"}) {
+        SCOPED_TRACE(name);
+        FakeTraceOutputReset();
+        StartTrace(name);
+        WriteBuff32("to the file");
+        TraceStop();
+        EXPECT_STREQ("", FakeDebuggerOutput());
+        EXPECT_EQ(1, CountOf(FileContent(name), "WriteBuff32 \"to the file\""));
+    }
 }
 
 TEST_F(TraceOutput, TheLimitFromTheEnvironmentOrTheSettingsFile) {
@@ -170,7 +202,7 @@ TEST_F(TraceOutput, TheLimitFromTheEnvironmentOrTheSettingsFile) {
         FakeSettingSet("Trace", "Limit", c.setting);
         remove(tracePath());
         StartTrace(tracePath());
-        EXPECT_NE(std::string::npos, FileContent(tracePath()).find("; past " + std::to_string(c.limit) + " bytes "));
+        EXPECT_NE(std::string::npos, FileContent(tracePath()).find(", past " + std::to_string(c.limit) + " bytes "));
         TraceStop();
     }
 }
@@ -195,7 +227,8 @@ TEST_F(TraceOutput, RotatesOncePastTheLimitKeepingOneOldFile) {
 
     const std::string previous = FileContent(old);
     const std::string current = FileContent(tracePath());
-    for (const std::string *file : {&previous, &current}) EXPECT_EQ(0u, file->find("0.000000 Sevrinport 4.0.0.6 "));
+    for (const std::string *file : {&previous, &current})
+        EXPECT_EQ(0u, file->find("0.000000 pid 4242 Sevrinport trace format 2, library 4.0.0.6 "));
     // The two files hold the last calls, in order, each once.
     const std::string both = previous + current;
     int first = 39;
@@ -214,7 +247,7 @@ TEST_F(TraceOutput, AFileThatCannotMoveGoesOnAndRotatesLater) {
     ASSERT_EQ(0, mkdir("trace.txt.old/in-the-way", 0700));
     for (int i = 0; i < 10; ++i) WriteBuff32("held off");
     EXPECT_GT(FileContent(tracePath()).size(), 300u);
-    EXPECT_EQ(1, CountOf(FileContent(tracePath()), " Sevrinport 4.0.0.6 "));
+    EXPECT_EQ(1, CountOf(FileContent(tracePath()), " Sevrinport trace format 2, "));
     ASSERT_EQ(0, rmdir("trace.txt.old/in-the-way"));
     ASSERT_EQ(0, rmdir("trace.txt.old"));
     WriteBuff32("after");

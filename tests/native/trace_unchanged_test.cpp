@@ -29,7 +29,8 @@ TEST_F(TraceUnchanged, EveryObservableResultIsTheSameWithTheTraceOnAndOff) {
             // And the call was traced, where the trace could be written.
             const std::string export_name = std::string(c.name).substr(0, std::string(c.name).find(' '));
             const std::string traced = to == kToDebugger ? FakeDebuggerOutput() : CallLines();
-            EXPECT_EQ(to != kToFullDisk, traced.find(" tid 7 " + export_name + " ") != std::string::npos) << traced;
+            EXPECT_EQ(to != kToFullDisk, traced.find(" pid 4242 tid 7 " + export_name + " ") != std::string::npos)
+                << traced;
         }
     }
 }

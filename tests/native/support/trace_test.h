@@ -17,6 +17,8 @@
 
 // The whole content of a file, "" when it is missing.
 std::string FileContent(const std::string &name);
+// How often `what` occurs in `text`.
+int CountOf(const std::string &text, const std::string &what);
 
 class TraceTest : public PortTest {
 protected:
@@ -25,7 +27,7 @@ protected:
 
     // Starts the trace as a load does, with SEVRINPORT_TRACE set to `value`.
     static void StartTrace(const char *value);
-    // The trace file's lines after its first one.
+    // The trace file's lines after its first one and the settings lines.
     std::string CallLines() const;
     const char *tracePath() const { return "trace.txt"; }
 };
