@@ -10,8 +10,10 @@
 
 struct DeviceKind {
     // Opens what target names: the device name for the machine's own port,
-    // the port map's entry for every other kind.
-    DeviceHandle (*open)(const char *target);
+    // the port map's entry for every other kind. name is the device the
+    // port logic asked for ("\\.\COM7"), for a kind that plays a recorded
+    // port of that number.
+    DeviceHandle (*open)(const char *target, const char *name);
     int32_t (*close)(DeviceHandle handle);
     int32_t (*readSettings)(DeviceHandle handle, DeviceSettings *settings);
     int32_t (*applySettings)(DeviceHandle handle, const DeviceSettings *settings);

@@ -78,7 +78,7 @@ uint32_t Dequeue(LoopPort *p, uint8_t *to, uint32_t count) {
     return taken;
 }
 
-DeviceHandle Open(const char *text) {
+DeviceHandle Open(const char *text, const char *) {
     LoopEntry entry;
     if (!ParseLoopEntry(text, &entry)) {
         SetThreadLastError(kErrorBadPathname);

@@ -47,7 +47,7 @@ uint32_t Connect(Connection *c, const PortUrl &url, const char *urlText) {
     return refused;
 }
 
-DeviceHandle Open(const char *urlText) {
+DeviceHandle Open(const char *urlText, const char *) {
     PortUrl url;
     if (!ParsePortUrl(urlText, &url)) {
         SetThreadLastError(kErrorBadPathname);

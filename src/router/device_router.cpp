@@ -14,6 +14,7 @@
 #include "../network/network_device.h"
 #include "../network/port_map.h"
 #include "../network/port_url.h"
+#include "../replay/replay_device.h"
 
 #include <string.h>
 
@@ -28,6 +29,7 @@ struct MappedKind {
 };
 const MappedKind kMappedKinds[] = {
     {"loop://", &kLoopDevice},
+    {"replay://", &kReplayDevice},
     {NULL, &kNetworkDevice},
 };
 
@@ -60,14 +62,14 @@ const DeviceKind &KindOfMade(DeviceHandle handle) {
 DeviceHandle DeviceOpen(const char *name) {
     MappedOpen &tried = g_lastMappedOpen;
     tried.kind = NULL;
-    if (!MappedPortUrl(name, tried.entry, sizeof tried.entry)) return kLocalDevice.open(name);
+    if (!MappedPortUrl(name, tried.entry, sizeof tried.entry)) return kLocalDevice.open(name, name);
     const DeviceKind &kind = KindOfEntry(tried.entry);
     // A name too long to keep is never described.
     if (strlen(name) < sizeof tried.name) {
         memcpy(tried.name, name, strlen(name) + 1);
         tried.kind = &kind;
     }
-    return kind.open(tried.entry);
+    return kind.open(tried.entry, name);
 }
 
 int32_t DeviceClose(DeviceHandle handle) {
