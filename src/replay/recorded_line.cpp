@@ -152,8 +152,8 @@ bool Outcome(Scan *s, RecordedLine *p, uint32_t line, ReplayRefusal *refusal) {
         return Fail(refusal, line, "the call line does not end in its duration, \"(N us)\"");
     const char *digits = close - 4;
     while (digits > s->at && IsDigit(digits[-1])) --digits;
-    if (digits - s->at < 2 || digits[-1] != '(' || digits[-2] != ' ')
-        return Fail(refusal, line, "the call line does not end in its duration, \"(N us)\"");
+    const bool framed = digits < close - 4 && digits - s->at >= 2 && digits[-1] == '(' && digits[-2] == ' ';
+    if (!framed) return Fail(refusal, line, "the call line does not end in its duration, \"(N us)\"");
     Scan duration = {digits, close - 4};
     if (!Unsigned(&duration, 999999999999999u, &p->durationUs) || duration.at != duration.end)
         return Fail(refusal, line, "the call's duration is out of range");
@@ -249,7 +249,7 @@ bool DumpRow(Scan *s, RecordedLine *p, uint32_t line, ReplayRefusal *refusal) {
     p->dumpOffset = static_cast<int32_t>(offset);
     uint32_t n = 0;
     for (uint32_t i = 0; i < 16; ++i) {
-        const char *column = s->at + i * 3;
+        const char *column = s->at + static_cast<size_t>(i) * 3;
         if (column[2] != ' ') return Fail(refusal, line, "the dump row's bytes are out of their columns");
         if (n == i && HexValue(column[0]) >= 0 && HexValue(column[1]) >= 0) {
             p->bytes[n++] = static_cast<uint8_t>(HexValue(column[0]) << 4 | HexValue(column[1]));

@@ -10,7 +10,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-typedef uintptr_t ReplayFile;
+typedef void *ReplayFile;
 
 // Opens the file for reading, shared with every writer (a trace may still
 // be growing). Returns 0 and the file, or the error code.

@@ -8,7 +8,7 @@ uint32_t ReplayFileOpen(const char *path, ReplayFile *file) {
     const HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (h == INVALID_HANDLE_VALUE) return GetLastError();
-    *file = reinterpret_cast<ReplayFile>(h);
+    *file = h;
     return 0;
 }
 
@@ -20,11 +20,11 @@ uint32_t ReplayFileRead(ReplayFile file, uint64_t offset, void *bytes, uint32_t 
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD n = 0;
-    const BOOL ok = ReadFile(reinterpret_cast<HANDLE>(file), bytes, size, &n, &at);
+    const BOOL ok = ReadFile(file, bytes, size, &n, &at);
     *got = n;
     if (ok) return 0;
     const DWORD error = GetLastError();
     return error == ERROR_HANDLE_EOF ? 0 : error;
 }
 
-void ReplayFileClose(ReplayFile file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
+void ReplayFileClose(ReplayFile file) { CloseHandle(file); }

@@ -100,11 +100,15 @@ TEST_F(ReplayTest, ReplaysARecordingOfTheTracesFullSizeInFlatMemory) {
     const long before = ResidentKb();
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(0u, OpenFile("big.txt"));
+    // Fixed buffers: the loop itself allocates nothing, so that what grows is the replay's.
+    uint8_t got[64];
     for (uint64_t i = 0; i < exchanges; ++i) {
-        const Moved w = Write(request);
-        const Moved r = Read(64);
-        if (w.bytes.size() != request.size() || r.bytes != answer) {
-            ADD_FAILURE() << "exchange " << i << ": " << r.bytes;
+        uint32_t written = 0;
+        uint32_t received = 0;
+        ReplayPortWrite(&Port(), request.data(), static_cast<uint32_t>(request.size()), &written);
+        ReplayPortRead(&Port(), got, sizeof got, &received);
+        if (written != request.size() || received != answer.size() || memcmp(got, answer.data(), received) != 0) {
+            ADD_FAILURE() << "exchange " << i;
             break;
         }
     }
