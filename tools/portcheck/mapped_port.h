@@ -1,8 +1,9 @@
 // What the check does otherwise on a port that Sevrinport.ini maps to a
-// network server. The library's handle for such a port is its own, not a
-// kernel handle: the checker cannot set time-outs on it, purge it or read
-// the driver's line from it, so it leaves those calls out, takes the map's
-// read time-out as the reads' limit, and says so.
+// network server, to the library's loopback plug (loop://) or to a
+// recording (replay://). The library's handle for such a port is its own,
+// not a kernel handle: the checker cannot set time-outs on it, purge it or
+// read the driver's line from it, so it leaves those calls out, takes the
+// map's read time-out as the reads' limit, and says so.
 #ifndef PORTCHECK_MAPPED_PORT_H
 #define PORTCHECK_MAPPED_PORT_H
 
@@ -15,12 +16,21 @@
 #include <string>
 #include <vector>
 
+enum MappedKind { kMappedNetwork, kMappedLoop, kMappedReplay };
+
 struct MappedPort {
     std::string settingsFile;
     std::string url; // as the map gives it; "" when the map names no such port
+    MappedKind kind = kMappedNetwork;
     bool parses = false;
-    PortUrl parsed = {};
+    PortUrl parsed = {};        // a network port's
+    uint32_t readTimeoutMs = 0; // every kind's, once it parses
 };
+
+// Whether handle is one the library made itself, and for which kind: the
+// words the checker's rows use ("network", "loopback", "replay").
+bool IsLibraryMadeHandle(int32_t handle);
+const char *LibraryHandleKind(int32_t handle);
 
 // The map's entry for COMn beside the loaded library, read as the library
 // reads it and parsed by the library's own URL grammar.

@@ -3,7 +3,7 @@
 # winsupport/wine-env.sh.
 #   portcheck_test.sh CHECK BUILD_DIR
 # CHECK: arguments | loopback | pair | open_fails | far_end_gone | not_taken |
-#        list | show | network
+#        list | show | network | loop | replay
 set -uo pipefail
 check=$1
 BUILD=$(cd "$2" && pwd)
@@ -433,8 +433,67 @@ check_network() {
     expect_line net-socket out '^  checker: socket:// keeps the line settings on the server: SetCommState32 sent nothing'
 }
 
+# The library-call rows of a run, with the handle the open gave written H
+# and the columns' padding squeezed: what a replay must give again.
+call_rows() { # NAME
+    local handle
+    handle=$(sed -n 's/^  OpenComm32 .* is open, handle \(-\?[0-9]*\)$/\1/p' "$1.out" | head -n1)
+    grep -E '^  (OpenComm32|SetCommState32|WriteBuff32|WriteComm32|ReadComm32|ReadBuff32|GetCommError32|CloseComm32|\.\.\.) ' "$1.out" |
+        sed -E "s/(^|[^0-9])${handle:-none}([^0-9]|\$)/\1H\2/g; s/(^|[^0-9])${handle:-none}([^0-9]|\$)/\1H\2/g; s/ +/ /g"
+}
+
+# The library's own loopback plug, on a number with no device behind it:
+# the checker's exchange, with no pseudo-terminal at all.
+check_loop() {
+    local n=$WINE_UNMAPPED_PORT
+    mkdir -p app
+    cp "$BUILD/bin/portcheck.exe" "$BUILD/bin/Sevrinport.dll" app/
+    printf '[Ports]\r\nCOM%s=loop://\r\n' "$n" >app/Sevrinport.ini
+    CHECKER="$WORK/app/portcheck.exe"
+    [ -e "$(wine_env_link_of "$n")" ] && fail "loop: COM$n has a device behind it"
+    run_checker 60 loop loopback "$n" --count 1024 --repeat 3 --baud 115200 --parity e --data 7
+    expect_exit loop 0
+    expect_line loop out '^loopback OK: 3072 of 3072 bytes echoed at 115200 7E1 in 3 exchanges$'
+    expect_line loop out "^  checker: handle [0-9]+ is the library's loopback handle for COM$n = loop://: no SetCommTimeouts"
+    grep -q 'SetCommTimeouts on handle\|PurgeComm on handle' loop.out && fail "loop: a Win32 call on the library's handle"
+    [ -e app/Sevrinport.txt ] && fail "loop: a clean run left a log file"
+    run_checker 30 loop-list list
+    expect_line loop-list out "^  COM$n +loop:// +answers: OpenComm32 returned loopback handle [0-9]+, CloseComm32 closed it$"
+}
+
+# Recorded on the Wine loopback with the trace on, then replayed with the
+# pseudo-terminal gone: the same library-call rows and the same verdict.
+check_replay() {
+    mkdir -p app
+    cp "$BUILD/bin/portcheck.exe" "$BUILD/bin/Sevrinport.dll" app/
+    CHECKER="$WORK/app/portcheck.exe"
+    SEVRINPORT_TRACE='line-trace.txt' run_checker 60 recorded loopback "$loop" --count 200 --repeat 2
+    expect_exit recorded 0
+    mv line-trace.txt app/line-trace.txt || fail "recorded: no trace written"
+    kill "$(cat "$WINE_PORTS/loopback.pid")" 2>/dev/null
+    rm -f "$WINE_PORTS/loopback"
+    # A relative path is the library's folder's.
+    printf '[Ports]\r\nCOM%s=replay://line-trace.txt\r\n' "$loop" >app/Sevrinport.ini
+    run_checker 60 replayed loopback "$loop" --count 200 --repeat 2
+    expect_exit replayed 0
+    expect_line replayed out "^  checker: handle [0-9]+ is the library's replay handle for COM$loop = replay://line-trace.txt"
+    local verdict_recorded verdict_replayed
+    verdict_recorded=$(verdict_of recorded)
+    verdict_replayed=$(verdict_of replayed)
+    [ -n "$verdict_recorded" ] && [ "$verdict_recorded" = "$verdict_replayed" ] &&
+        pass "replayed: the same verdict: $verdict_replayed" ||
+        fail "replayed: verdict '$verdict_replayed', recorded '$verdict_recorded'"
+    if diff <(call_rows recorded) <(call_rows replayed) >rows.diff; then
+        pass "replayed: the same library-call rows ($(call_rows replayed | wc -l) rows)"
+    else
+        fail "replayed: library-call rows differ:"; cat rows.diff
+    fi
+    [ -e app/Sevrinport.txt ] && { fail "replayed: a log entry was written"; cat app/Sevrinport.txt; }
+
+}
+
 case "$check" in
-    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network) "check_$check" ;;
+    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | loop | replay) "check_$check" ;;
     *) echo "unknown check: $check"; exit 2 ;;
 esac
 [ "$failures" = 0 ] || { echo "$failures failed"; exit 1; }
