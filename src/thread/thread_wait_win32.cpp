@@ -81,9 +81,12 @@ void ThreadWaitFor(ThreadWait *wait, uint32_t ms) {
     if (--p.waiting == 0 && p.woken != NULL) g_event.reset(p.woken);
 }
 
+// With no waiter there is no one to wake: the event is left alone, which
+// spares each write a call into the system. Waiters count themselves under
+// the lock this is called with, so none is missed.
 void ThreadWaitWakeAll(ThreadWait *wait) {
     Parts &p = Of(wait);
-    if (p.woken != NULL) g_event.set(p.woken);
+    if (p.woken != NULL && p.waiting > 0) g_event.set(p.woken);
 }
 
 uint64_t ThreadClockUs() {
