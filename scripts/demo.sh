@@ -2,7 +2,7 @@
 # The port checker on virtual ports under Wine, no hardware needed.
 #   ./dev demo [OPTIONS]        loopback check on COM1, a plug that echoes
 #   ./dev demo pair [OPTIONS]   null-modem check, COM2 driven, COM3 far end
-#   ./dev demo list             the ports as the checker finds them
+#   ./dev demo list [--open]    the ports as the checker finds them
 #   ./dev demo show N           what the driver of COMN holds
 # OPTIONS go to portcheck.exe as they are (see ./dev demo --help).
 set -uo pipefail

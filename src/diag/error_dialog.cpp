@@ -1,25 +1,29 @@
 // Whether a dialog is shown is asked of the settings file each time, so an
-// edit counts at the next failure; without the file, every dialog shows.
+// edit counts at the next failure; without the file, or the key, every
+// dialog shows.
 #include "error_dialog.h"
 
-#include "../settings/settings_file.h"
+#include "../settings/settings_keys.h"
+#include "../settings/settings_reader.h"
 #include "../text/bounded_text.h"
-#include "../text/c_string.h"
 #include "../thread/last_error.h"
-#include "../trace/trace.h"
+#include "diagnostic_watch.h"
 #include "log_entry.h"
+#include "setting_notice.h"
 
 #include <string.h>
 
-static bool IsNo(const char *value) {
-    return EqualsIgnoringCase(value, "no") || EqualsIgnoringCase(value, "off") || EqualsIgnoringCase(value, "false") ||
-           EqualsIgnoringCase(value, "0");
-}
-
 static bool DialogsShown() {
-    char value[8];
-    ReadSetting("Dialogs", "Show", value, sizeof value);
-    return !IsNo(value);
+    SettingFound found;
+    FindSetting(kDialogsSection, kShowKey, &found);
+    const ShowVerdict verdict = JudgeShow(found);
+    const bool shown = DialogsShownBy(verdict);
+    const char *problem = verdict != kShowUnclear          ? NULL
+                          : found.state == kSettingTooLong ? "is longer than 511 characters, and no yes"
+                                                           : "is neither yes nor no";
+    NoteSetting(kDialogsSection, kShowKey, found, problem,
+                shown ? "every dialog shows" : "the dialogs stay off the screen, each written to this log instead");
+    return shown;
 }
 
 // "  Dialog not shown: "Write Error" title "Write 5 bytes"" and a line
@@ -39,7 +43,7 @@ static void LogDialogNotShown(const char *body, const char *title) {
 
 void ShowErrorDialog(const char *body, const char *title) {
     const bool shown = DialogsShown();
-    if (g_traceOn) TraceDialog(body, title, shown);
+    if (g_diagnosticWatch.dialog != NULL) g_diagnosticWatch.dialog(body, title, shown);
     if (shown) {
         ShowMessageBox(body, title);
         return;

@@ -1,15 +1,56 @@
 #include "port_map.h"
 
-#include "../settings/settings_file.h"
+#include "../device/device_errors.h"
+#include "../diag/setting_notice.h"
+#include "../settings/settings_keys.h"
+#include "../settings/settings_reader.h"
+#include "../text/bounded_text.h"
+#include "map_entry.h"
 
 #include <string.h>
 
-const char kPortMapSection[] = "Ports";
+namespace {
+
+// "OpenComm32 of COM3 is refused with error 161, never the machine's own COM3"
+void Refuse(const char *key, const MapEntryJudgement &judgement, const SettingFound &found) {
+    char problem[256];
+    BoundedText what = TextIn(problem, sizeof problem);
+    TextAppend(&what, judgement.refusal != NULL ? judgement.refusal : "is longer than this open takes");
+    if (judgement.reason != NULL) {
+        TextAppend(&what, ": ");
+        TextAppend(&what, judgement.reason);
+    }
+    char instead[128];
+    BoundedText text = TextIn(instead, sizeof instead);
+    TextAppend(&text, "OpenComm32 of ");
+    TextAppend(&text, key);
+    TextAppend(&text, " is refused with error ");
+    TextAppendUnsigned(&text, kErrorBadPathname);
+    TextAppend(&text, ", never the machine's own ");
+    TextAppend(&text, key);
+    NoteSetting(kPortsSection, key, found, what.data, text.data);
+}
+
+} // namespace
 
 bool MappedPortUrl(const char *deviceName, char *url, size_t size) {
     const char *slash = strrchr(deviceName, '\\');
     const char *key = slash != NULL ? slash + 1 : deviceName;
     if (size == 0) return false;
     url[0] = '\0';
-    return ReadSetting(kPortMapSection, key, url, size) > 0;
+    if (PortsKeyNumber(key, strlen(key)) <= 0) return false;
+    SettingFound found;
+    FindSetting(kPortsSection, key, &found);
+    const MapEntryJudgement judgement = JudgeMapEntry(found);
+    if (judgement.use == kMapNotNamed) return false;
+    const bool whole = found.state == kSettingPresent && found.length < size;
+    if (judgement.use == kMapUsed && whole) {
+        NoteSetting(kPortsSection, key, found, NULL, NULL);
+    } else {
+        Refuse(key, judgement, found);
+    }
+    // A refused entry still names what it held, for the trace, when it is
+    // whole: no device opens it. A cut one is never handed on.
+    if (whole) memcpy(url, found.value, found.length + 1);
+    return true;
 }

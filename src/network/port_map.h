@@ -5,11 +5,14 @@
 
 #include <stddef.h>
 
-extern const char kPortMapSection[];
-
-// The URL the map gives the device the port logic names ("\\.\COM3" is
-// key COM3); false, with url empty, when the map does not name it. Read
-// afresh each time, so an edit counts at the next open.
+// Whether the map names the device the port logic opens ("\\.\COM3" is key
+// COM3), and the URL it gives. An entry the library cannot use (empty,
+// too long, not a URL, a file that cannot be read) still names the device,
+// with the entry when it is whole and "" otherwise, neither of which any
+// device opens: the open is refused, never sent to the local port, and the
+// log says why, once. A number of 0 or below is no
+// key of the map and never looked up. Read afresh each time, so an edit
+// counts at the next open.
 bool MappedPortUrl(const char *deviceName, char *url, size_t size);
 
 #endif

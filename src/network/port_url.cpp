@@ -45,65 +45,88 @@ bool ReadScheme(const char **p, PortKind *kind) {
     return false;
 }
 
-bool ReadHost(const char **p, char *host) {
+const char *ReadHost(const char **p, char *host) {
     const char *s = *p;
     const char *end = NULL;
     if (*s == '[') {
         ++s;
         end = strchr(s, ']');
-        if (end == NULL) return false;
+        if (end == NULL) return "an IPv6 address without its closing ']'";
         *p = end + 1;
     } else {
         end = s + strcspn(s, ":/?&[]@ ");
         *p = end;
     }
     const size_t length = static_cast<size_t>(end - s);
-    if (length == 0 || length > kMaxHostLength) return false;
+    if (length == 0) return "no host";
+    if (length > kMaxHostLength) return "a host name longer than 255 characters";
     memcpy(host, s, length);
     host[length] = '\0';
-    return true;
+    return NULL;
 }
 
-bool ReadOption(const char **p, PortUrl *url) {
-    static const struct {
-        const char *name;
-        size_t field; // offset of the field in PortUrl
-    } kOptions[] = {{"connect_timeout_ms=", offsetof(PortUrl, connectTimeoutMs)},
-                    {"read_timeout_ms=", offsetof(PortUrl, readTimeoutMs)}};
-    for (const auto &option : kOptions) {
-        const size_t length = strlen(option.name);
+struct Option {
+    const char *name;
+    uint32_t minimum;
+    size_t field; // offset of the field in PortUrl
+    const char *refusal;
+};
+
+// A connect time-out of 0 would fail every open before the server could answer.
+const Option kOptions[] = {
+    {"connect_timeout_ms=", 1, offsetof(PortUrl, connectTimeoutMs),
+     "connect_timeout_ms is not a whole number of milliseconds from 1 to 86400000"},
+    {"read_timeout_ms=", 0, offsetof(PortUrl, readTimeoutMs),
+     "read_timeout_ms is not a whole number of milliseconds from 0 to 86400000"},
+};
+const size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
+
+const char *ReadOption(const char **p, PortUrl *url, bool *given) {
+    for (size_t i = 0; i < kOptionCount; ++i) {
+        const Option &option = kOptions[i];
         if (!StartsWithNoCase(*p, option.name)) continue;
-        *p += length;
+        *p += strlen(option.name);
         uint32_t value = 0;
-        if (!ReadNumber(p, kMaxTimeoutMs, &value)) return false;
+        if (!ReadNumber(p, kMaxTimeoutMs, &value) || value < option.minimum) return option.refusal;
+        if (**p != '\0' && **p != '&') return option.refusal;
+        // Two values for one option: neither can be taken for what was meant.
+        if (given[i]) return "an option given twice";
+        given[i] = true;
         memcpy(reinterpret_cast<char *>(url) + option.field, &value, sizeof value);
-        return true;
+        return NULL;
     }
-    return false;
+    return "an unknown option (connect_timeout_ms and read_timeout_ms are known)";
+}
+
+const char *Parse(const char *text, PortUrl *url) {
+    const char *p = text;
+    if (!ReadScheme(&p, &url->kind)) return "no rfc2217:// or socket:// at its start";
+    if (const char *refusal = ReadHost(&p, url->host)) return refusal;
+    if (*p++ != ':') return "no ':' and port after the host";
+    uint32_t port = 0;
+    if (!ReadNumber(&p, 65535, &port) || port == 0 || (*p != '\0' && *p != '/' && *p != '?'))
+        return "the port is not a number from 1 to 65535";
+    url->port = static_cast<uint16_t>(port);
+    if (*p == '/') ++p; // a trailing slash, as URLs are often written
+    if (*p == '\0') return NULL;
+    if (*p++ != '?') return "something other than '?' and options after the port";
+    bool given[kOptionCount] = {};
+    for (;;) {
+        if (const char *refusal = ReadOption(&p, url, given)) return refusal;
+        if (*p == '\0') return NULL;
+        ++p; // the '&' ReadOption stopped at
+    }
 }
 
 } // namespace
 
 bool HasUrlScheme(const char *text, const char *scheme) { return StartsWithNoCase(text, scheme); }
 
-bool ParsePortUrl(const char *text, PortUrl *url) {
+bool ParsePortUrl(const char *text, PortUrl *url, const char **refusal) {
     memset(url, 0, sizeof *url);
     url->connectTimeoutMs = kDefaultConnectTimeoutMs;
     url->readTimeoutMs = kNoReadTimeout;
-
-    const char *p = text;
-    if (!ReadScheme(&p, &url->kind)) return false;
-    if (!ReadHost(&p, url->host)) return false;
-    if (*p++ != ':') return false;
-    uint32_t port = 0;
-    if (!ReadNumber(&p, 65535, &port) || port == 0) return false;
-    url->port = static_cast<uint16_t>(port);
-    if (*p == '/') ++p; // a trailing slash, as URLs are often written
-    if (*p == '\0') return true;
-    if (*p++ != '?') return false;
-    for (;;) {
-        if (!ReadOption(&p, url)) return false;
-        if (*p == '\0') return true;
-        if (*p++ != '&') return false;
-    }
+    const char *why = Parse(text, url);
+    if (refusal != NULL) *refusal = why;
+    return why == NULL;
 }

@@ -3,11 +3,14 @@
 //   socket://HOST:PORT[?OPTION&OPTION...]    raw TCP, settings kept on the server
 // HOST is a name, an IPv4 address or an IPv6 address in brackets. Options:
 //   connect_timeout_ms=N  how long to wait for the server to connect,
-//                         negotiate or confirm a setting (default 3000)
+//                         negotiate or confirm a setting (default 3000,
+//                         at least 1)
 //   read_timeout_ms=N     a read ends after N ms with what came (default:
 //                         no time-out, a read waits for all it asked)
 #ifndef SEVRINPORT_NETWORK_PORT_URL_H
 #define SEVRINPORT_NETWORK_PORT_URL_H
+
+#include "../settings/settings_parser.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -20,7 +23,7 @@ const uint32_t kNoReadTimeout = 0xffffffffu;
 const uint32_t kMaxTimeoutMs = 86400000u;
 const size_t kMaxHostLength = 255;
 // The longest map entry read, its terminating zero included.
-const size_t kMaxPortUrlLength = 512;
+const size_t kMaxPortUrlLength = kMaxSettingValue + 1;
 
 struct PortUrl {
     PortKind kind;
@@ -34,7 +37,9 @@ struct PortUrl {
 bool HasUrlScheme(const char *text, const char *scheme);
 
 // False for anything that is not exactly one of the forms above: a port map
-// entry with a typo must not open something else.
-bool ParsePortUrl(const char *text, PortUrl *url);
+// entry with a typo must not open something else. An option is given at
+// most once, within its range. *refusal, when asked for, says what is wrong
+// ("no host"), NULL when nothing is.
+bool ParsePortUrl(const char *text, PortUrl *url, const char **refusal = NULL);
 
 #endif

@@ -11,13 +11,11 @@
 #include "../thread/last_error.h"
 #include "../thread/thread_wait.h"
 #include "../trace/trace.h"
-#include "replay_options.h"
+#include "replay_entry.h"
 #include "replay_path.h"
 #include "replay_port.h"
 
 #include <string.h>
-
-const char kReplayScheme[] = "replay://";
 
 namespace {
 
@@ -65,28 +63,14 @@ void LogRefused(const char *path, const char *why) {
     WriteLogEntry(entry);
 }
 
-// The entry split into its whole path and its options; false, logged, when
-// it cannot be.
+// The entry split into its whole path and its options; false when it
+// cannot be. One that does not parse was refused, and logged, by the port
+// map; what only an open finds out is logged here.
 bool ReadEntry(const char *entry, char *path, size_t size, ReplayOptions *options, uint32_t *code) {
-    const size_t schemeLength = sizeof kReplayScheme - 1;
-    const char *rest = entry + schemeLength;
-    const char *query = strchr(rest, '?');
-    const size_t length = query != NULL ? static_cast<size_t>(query - rest) : strlen(rest);
     char given[kReplayPathSize];
+    const char *reason = NULL;
     *code = kErrorBadReplayOptions;
-    if (length == 0 || length >= sizeof given) {
-        LogRefused(entry, length == 0 ? "no recording named" : "the path is too long");
-        return false;
-    }
-    memcpy(given, rest, length);
-    given[length] = '\0';
-    ReplayRefusal refusal;
-    DefaultReplayOptions(options);
-    if (!ParseReplayOptions(query != NULL ? query + 1 : NULL, options, &refusal)) {
-        LogRefused(entry, refusal.why);
-        *code = refusal.code != 0 ? refusal.code : kErrorBadReplayOptions;
-        return false;
-    }
+    if (!ParseReplayEntry(entry, given, sizeof given, options, &reason)) return false;
     if (!ReplayFullPath(given, path, size)) {
         LogRefused(given, "the path is too long");
         return false;

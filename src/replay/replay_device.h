@@ -20,7 +20,6 @@
 
 #include <stdint.h>
 
-extern const char kReplayScheme[]; // "replay://"
 // The open of a recording the trace writes into: ERROR_SHARING_VIOLATION.
 const uint32_t kErrorReplayOfOwnTrace = 32;
 

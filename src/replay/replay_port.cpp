@@ -100,13 +100,10 @@ void ReplayPortClose(ReplayPort *port) {
 }
 
 int32_t ReplayPortReadSettings(ReplayPort *port, DeviceSettings *settings) {
-    ReplayStep step = {kStepDone, 0, false, 0, 0};
-    {
-        const LastErrorKept kept;
-        const Inside inside(port);
-        *settings = port->settings;
-    }
-    return Report(step);
+    const LastErrorKept kept;
+    const Inside inside(port);
+    *settings = port->settings;
+    return 1;
 }
 
 int32_t ReplayPortApplySettings(ReplayPort *port, const DeviceSettings *settings) {

@@ -79,12 +79,8 @@ ReplayStep Diverge(ReplayScript *s, const uint8_t *bytes, uint32_t count, uint32
         TextAppendUnsigned(&text, s->sent.line);
     }
     EndNotice(s, &text);
-    if (!s->options.failOnDivergence) {
-        s->appSent += taken;
-        return Done(count);
-    }
-    s->appSent += taken;
-    return Failed(taken, kErrorReplayDiverged);
+    // Silent, the device takes the whole write; failing, only what matched.
+    return s->options.failOnDivergence ? Failed(taken, kErrorReplayDiverged) : Done(count);
 }
 
 void End(ReplayScript *s) {

@@ -11,10 +11,12 @@
 #include "../device/library_handle.h"
 #include "../local/local_device.h"
 #include "../loop/loop_device.h"
+#include "../loop/loop_entry.h"
 #include "../network/network_device.h"
 #include "../network/port_map.h"
 #include "../network/port_url.h"
 #include "../replay/replay_device.h"
+#include "../replay/replay_entry.h"
 
 #include <string.h>
 
@@ -28,8 +30,8 @@ struct MappedKind {
     const DeviceKind *kind;
 };
 const MappedKind kMappedKinds[] = {
-    {"loop://", &kLoopDevice},
-    {"replay://", &kReplayDevice},
+    {kLoopScheme, &kLoopDevice},
+    {kReplayScheme, &kReplayDevice},
     {NULL, &kNetworkDevice},
 };
 

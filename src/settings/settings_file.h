@@ -1,27 +1,29 @@
-// Sevrinport.ini in the library's own folder: where a technician sets, for
-// one machine, what the application cannot be changed to ask for.
+// The file beneath the settings: Sevrinport.ini in the library's own folder,
+// where a technician sets, for one machine, what the application cannot be
+// changed to ask for. Read as bytes; settings_parser.h says what they mean.
+//
+// One implementation per platform is linked in: settings_file_win32.cpp in
+// the DLL, settings_file_fake.cpp in the native tests. None of these calls
+// keeps the thread's last error; the reader does that around them.
 #ifndef SEVRINPORT_SETTINGS_SETTINGS_FILE_H
 #define SEVRINPORT_SETTINGS_SETTINGS_FILE_H
 
 #include <stddef.h>
+#include <stdint.h>
 
-extern const char kSettingsFileName[];
 const size_t kSettingsPathSize = 520;
-
-// Copies the value of `key` in `[section]` into `value`, terminated and cut
-// to `size`; returns its length, 0 when the file, the section or the key is
-// missing. The file is read afresh on every call, so an edit counts at the
-// next one. The thread's last error is left as it was.
-size_t ReadSetting(const char *section, const char *key, char *value, size_t size);
 
 // The file's full path; false when it cannot be formed.
 bool SettingsFilePath(char *path, size_t size);
-// Whether the file at path is there: most machines have none.
-bool SettingsFilePresent(const char *path);
-// Calls visit with each key of [section] and its value as ReadSetting
-// gives it, in the file's order; never when the file or the section is
-// missing. The thread's last error is left as it was.
-void ForEachSetting(const char *section, void (*visit)(const char *key, const char *value, void *context),
-                    void *context);
+
+enum SettingsFileOpened { kSettingsFileMissing, kSettingsFileOpen, kSettingsFileRefused };
+
+// Most machines have no settings file: whether it is there is asked first,
+// which opens nothing. Refused (with the platform's error) when it is there
+// and cannot be opened for reading.
+SettingsFileOpened SettingsFileOpen(const char *path, void **file, uint32_t *error);
+// The next bytes; *got is 0 at the end. False, with the error, when the read fails.
+bool SettingsFileRead(void *file, char *bytes, size_t size, size_t *got, uint32_t *error);
+void SettingsFileClose(void *file);
 
 #endif

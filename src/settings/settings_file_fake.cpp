@@ -3,21 +3,31 @@
 
 #include "../text/c_string.h"
 
+#include <stdio.h>
 #include <string.h>
 #include <strings.h>
 
-const char kSettingsFileName[] = "Sevrinport.ini";
+const char kFakeSettingsPath[] = "C:\\plant\\Sevrinport.ini";
 
 namespace {
 
 struct FakeSetting {
     char section[64];
     char key[64];
-    char value[256];
+    char value[1200];
     bool used;
 };
 
+struct FakeFile {
+    bool exists;
+    uint32_t refusal; // nonzero: the open fails with it
+    size_t length;
+    char bytes[32 * 1024];
+};
+
 FakeSetting g_settings[kMaxFakeSettings];
+FakeFile g_file;
+size_t g_readAt;
 
 FakeSetting *Find(const char *section, const char *key) {
     for (FakeSetting &s : g_settings) {
@@ -26,12 +36,46 @@ FakeSetting *Find(const char *section, const char *key) {
     return NULL;
 }
 
+void Append(const char *text) {
+    const size_t n = strlen(text);
+    if (g_file.length + n > sizeof g_file.bytes) return;
+    memcpy(g_file.bytes + g_file.length, text, n);
+    g_file.length += n;
+}
+
+bool SectionWrittenBefore(int i) {
+    for (int j = 0; j < i; ++j)
+        if (g_settings[j].used && strcasecmp(g_settings[j].section, g_settings[i].section) == 0) return true;
+    return false;
+}
+
+void WriteTable() {
+    memset(&g_file, 0, sizeof g_file);
+    for (int i = 0; i < kMaxFakeSettings; ++i) {
+        const FakeSetting &s = g_settings[i];
+        if (!s.used) continue;
+        g_file.exists = true;
+        if (SectionWrittenBefore(i)) continue;
+        Append("[");
+        Append(s.section);
+        Append("]\r\n");
+        for (int j = i; j < kMaxFakeSettings; ++j) {
+            if (!g_settings[j].used || strcasecmp(g_settings[j].section, s.section) != 0) continue;
+            Append(g_settings[j].key);
+            Append("=");
+            Append(g_settings[j].value);
+            Append("\r\n");
+        }
+    }
+}
+
 } // namespace
 
 void FakeSettingSet(const char *section, const char *key, const char *value) {
     FakeSetting *s = Find(section, key);
     if (value == NULL) {
         if (s != NULL) s->used = false;
+        WriteTable();
         return;
     }
     for (int i = 0; s == NULL && i < kMaxFakeSettings; ++i) {
@@ -42,30 +86,58 @@ void FakeSettingSet(const char *section, const char *key, const char *value) {
     CopyBounded(s->key, key, sizeof s->key);
     CopyBounded(s->value, value, sizeof s->value);
     s->used = true;
+    WriteTable();
 }
 
-void FakeSettingsClear() { memset(g_settings, 0, sizeof g_settings); }
+void FakeSettingsBytes(const char *bytes, size_t length) {
+    memset(g_settings, 0, sizeof g_settings);
+    memset(&g_file, 0, sizeof g_file);
+    g_file.exists = true;
+    g_file.length = length < sizeof g_file.bytes ? length : sizeof g_file.bytes;
+    memcpy(g_file.bytes, bytes, g_file.length);
+}
 
-size_t ReadSetting(const char *section, const char *key, char *value, size_t size) {
-    if (size == 0) return 0;
-    const FakeSetting *s = Find(section, key);
-    CopyBounded(value, s != NULL ? s->value : "", size);
-    return strlen(value);
+void FakeSettingsText(const char *text) { FakeSettingsBytes(text, strlen(text)); }
+
+void FakeSettingsRefused(uint32_t error) {
+    FakeSettingsClear();
+    g_file.exists = true;
+    g_file.refusal = error;
+}
+
+void FakeSettingsClear() {
+    memset(g_settings, 0, sizeof g_settings);
+    memset(&g_file, 0, sizeof g_file);
 }
 
 bool SettingsFilePath(char *path, size_t size) {
-    CopyBounded(path, "C:\\plant\\Sevrinport.ini", size);
+    return snprintf(path, size, "%s", kFakeSettingsPath) < static_cast<int>(size);
+}
+
+SettingsFileOpened SettingsFileOpen(const char *path, void **file, uint32_t *error) {
+    (void)path;
+    if (!g_file.exists) return kSettingsFileMissing;
+    if (g_file.refusal != 0) {
+        *error = g_file.refusal;
+        return kSettingsFileRefused;
+    }
+    *file = &g_file;
+    g_readAt = 0;
+    return kSettingsFileOpen;
+}
+
+// Three bytes at most a read, so that lines and byte order marks cross the
+// reader's pieces.
+bool SettingsFileRead(void *file, char *bytes, size_t size, size_t *got, uint32_t *error) {
+    (void)file;
+    (void)error;
+    size_t n = g_file.length - g_readAt;
+    if (n > 3) n = 3;
+    if (n > size) n = size;
+    memcpy(bytes, g_file.bytes + g_readAt, n);
+    g_readAt += n;
+    *got = n;
     return true;
 }
 
-bool SettingsFilePresent(const char *) {
-    for (const FakeSetting &s : g_settings)
-        if (s.used) return true;
-    return false;
-}
-
-void ForEachSetting(const char *section, void (*visit)(const char *key, const char *value, void *context),
-                    void *context) {
-    for (const FakeSetting &s : g_settings)
-        if (s.used && strcasecmp(s.section, section) == 0) visit(s.key, s.value, context);
-}
+void SettingsFileClose(void *file) { (void)file; }

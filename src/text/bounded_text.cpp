@@ -51,23 +51,28 @@ void TextAppendErrorCode(BoundedText *text, uint32_t code) {
     TextAppendSigned(text, static_cast<int32_t>(code));
 }
 
+static bool IsPlain(unsigned char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; }
+
 void TextAppendQuoted(BoundedText *text, const unsigned char *bytes, size_t count) {
     TextAppend(text, "\"");
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned char c = bytes[i];
+    for (size_t i = 0; i < count;) {
+        // Plain text goes in runs, as most of a traced string is.
+        size_t run = i;
+        while (run < count && IsPlain(bytes[run])) ++run;
+        TextAppendBytes(text, reinterpret_cast<const char *>(bytes + i), run - i);
+        if (run == count) break;
+        const unsigned char c = bytes[run];
+        i = run + 1;
         const char *named = c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : c == '\0' ? "\\0" : NULL;
         if (named != NULL) {
             TextAppend(text, named);
         } else if (c == '"' || c == '\\') {
             const char escaped[2] = {'\\', static_cast<char>(c)};
             TextAppendBytes(text, escaped, 2);
-        } else if (c < 0x20 || c > 0x7e) {
+        } else {
             char escaped[4] = {'\\', 'x', '0', '0'};
             HexDigitsInto(escaped + 2, c, 2);
             TextAppendBytes(text, escaped, 4);
-        } else {
-            const char plain = static_cast<char>(c);
-            TextAppendBytes(text, &plain, 1);
         }
     }
     TextAppend(text, "\"");

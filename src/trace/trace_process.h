@@ -27,8 +27,6 @@ size_t TraceEnvironment(const char *name, char *value, size_t size);
 // does not fit, or the platform refuses it (its reason then the thread's
 // last error).
 bool TraceFullPath(const char *path, char *full, size_t size);
-// The platform's own one-line message for an error code ("" when it has none).
-void TraceErrorText(uint32_t code, char *text, size_t size);
 
 // A slot per thread for the call being traced, and a lock for the writer.
 bool TraceThreadingOpen();

@@ -84,8 +84,6 @@ bool TraceFullPath(const char *path, char *full, size_t size) {
     return n > 0 && static_cast<size_t>(n) < size;
 }
 
-void TraceErrorText(uint32_t code, char *text, size_t size) { (void)snprintf(text, size, "(message %u)", code); }
-
 static thread_local void *t_call = NULL;
 static pthread_mutex_t g_writerLock = PTHREAD_MUTEX_INITIALIZER;
 

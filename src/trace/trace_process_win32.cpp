@@ -55,15 +55,6 @@ bool TraceFullPath(const char *path, char *full, size_t size) {
     return length != 0 && length < size;
 }
 
-void TraceErrorText(uint32_t code, char *text, size_t size) {
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, code, 0, text,
-                                  static_cast<DWORD>(size), NULL);
-    if (length >= size) length = 0;
-    // The system's texts end in a line break; the trace wants one line.
-    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ')) --length;
-    text[length] = '\0';
-}
-
 static DWORD g_callSlot = TLS_OUT_OF_INDEXES;
 static CRITICAL_SECTION g_writerLock;
 

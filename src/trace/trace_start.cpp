@@ -2,11 +2,14 @@
 // file beside the library; read once, at load.
 #include "trace.h"
 
+#include "../diag/diagnostic_watch.h"
+#include "../diag/setting_notice.h"
 #include "../frame/library_version.h"
-#include "../network/port_map.h"
-#include "../settings/settings_file.h"
+#include "../settings/settings_keys.h"
+#include "../settings/settings_reader.h"
 #include "../text/bounded_text.h"
 #include "../text/c_string.h"
+#include "../thread/error_text.h"
 #include "../thread/last_error.h"
 #include "trace_output.h"
 #include "trace_process.h"
@@ -22,30 +25,45 @@ TraceState g_traceState;
 static const char kTraceVariable[] = "SEVRINPORT_TRACE";
 static const char kLimitVariable[] = "SEVRINPORT_TRACE_LIMIT";
 static const char kOldSuffix[] = ".old";
-static const char kDialogsSection[] = "Dialogs";
-static const char kShowKey[] = "Show";
 
-// The variable when it has a value, else the settings file's key.
-static void ReadVariableOrSetting(const char *variable, const char *key, char *value, size_t size) {
-    if (TraceEnvironment(variable, value, size) == 0) ReadSetting("Trace", key, value, size);
+enum SettingSource { kFromNowhere, kFromVariable, kFromFile };
+
+// The variable when it has a value, with one pair of quotes off as the
+// file's values have; else the settings file's key, told in the log when
+// it cannot be used as written (`instead`).
+static SettingSource ReadVariableOrSetting(const char *variable, const char *key, char *value, size_t size,
+                                           const char *instead) {
+    if (TraceEnvironment(variable, value, size) != 0) {
+        const char *text = value;
+        const size_t length = WithoutQuotes(&text, strlen(value));
+        memmove(value, text, length);
+        value[length] = '\0';
+        return kFromVariable;
+    }
+    SettingFound found;
+    FindSetting(kTraceSection, key, &found);
+    const bool usable = found.state == kSettingPresent && found.length < size;
+    NoteSetting(kTraceSection, key, found, usable ? NULL : "is longer than 511 characters", instead);
+    memcpy(value, usable ? found.value : "", usable ? found.length + 1 : 1);
+    return usable ? kFromFile : kFromNowhere;
 }
 
-// Bytes, with an optional K, M or G (powers of 1024) and an optional B;
-// anything else, or 0, leaves the default.
-static uint64_t ParseLimit(const char *text) {
-    uint64_t value = 0;
-    const char *p = text;
-    for (; isdigit(static_cast<unsigned char>(*p)); ++p) {
-        if (value > (1ull << 40)) return kTraceDefaultLimit;
-        value = value * 10 + static_cast<uint64_t>(*p - '0');
+static_assert(kMaxTraceLimit == 1024ull << 30, "the refusal names the largest limit");
+
+// Bytes, with an optional K, M or G and an optional B; anything else, or a
+// size out of range, leaves the default, and says so.
+static uint64_t ParseLimit(const char *text, SettingSource source, const char *instead) {
+    uint64_t limit = kTraceDefaultLimit;
+    if (source == kFromNowhere || ParseTraceLimit(text, &limit)) return limit;
+    static const char kProblem[] = "is not a size from 1 byte to 1024G";
+    if (source == kFromVariable) {
+        NoteVariable(kLimitVariable, text, kProblem, instead);
+    } else {
+        SettingFound found;
+        FindSetting(kTraceSection, kLimitKey, &found);
+        NoteSetting(kTraceSection, kLimitKey, found, kProblem, instead);
     }
-    if (p == text) return kTraceDefaultLimit;
-    const char unit = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
-    const int shift = unit == 'K' ? 10 : unit == 'M' ? 20 : unit == 'G' ? 30 : 0;
-    if (shift != 0) ++p;
-    if (toupper(static_cast<unsigned char>(*p)) == 'B') ++p;
-    if (*p != '\0' || value == 0) return kTraceDefaultLimit;
-    return value << shift;
+    return kTraceDefaultLimit;
 }
 
 static void AppendQuotedText(BoundedText *text, const char *value) {
@@ -73,7 +91,7 @@ static void ComposeHeader() {
     TraceLocalTime(path, sizeof path);
     TextAppend(&text, path);
     TextAppend(&text, " local time");
-    if (SettingsFilePath(path, sizeof path) && SettingsFilePresent(path)) {
+    if (SettingsFileThere(path, sizeof path)) {
         TextAppend(&text, ", settings ");
         AppendQuotedText(&text, path);
     } else {
@@ -120,7 +138,7 @@ static void AddDialogsLine(const char *key, const char *value, void *context) {
 }
 
 static void AddPortLine(const char *key, const char *value, void *context) {
-    AddSettingLine(kPortMapSection, key, value, context);
+    AddSettingLine(kPortsSection, key, value, context);
 }
 
 // The settings in force at load, under the first line, for people: the
@@ -130,7 +148,7 @@ static void ComposeSettingsLines() {
     SettingsLines lines = {TextIn(g_traceState.settings, sizeof g_traceState.settings), false};
     ForEachSetting(kDialogsSection, AddDialogsLine, &lines);
     if (!lines.showSeen) AddSettingLine(kDialogsSection, kShowKey, NULL, &lines);
-    ForEachSetting(kPortMapSection, AddPortLine, &lines);
+    ForEachSetting(kPortsSection, AddPortLine, &lines);
     g_traceState.settingsLength = lines.all.length;
 }
 
@@ -168,7 +186,7 @@ static const char *RefusedDestination(const char *path, uint32_t error) {
     TextAppend(&text, " cannot be opened (error ");
     TextAppendErrorCode(&text, error);
     char message[256];
-    TraceErrorText(error, message, sizeof message);
+    PlatformErrorText(error, message, sizeof message);
     if (message[0] != '\0') TextAppend(&text, " ");
     TextAppend(&text, message);
     TextAppend(&text, "): there is no trace\n");
@@ -189,10 +207,16 @@ const char *TraceStart() {
     const LastErrorKept kept;
     memset(&g_traceState, 0, sizeof g_traceState);
     char value[kTracePathSize];
-    ReadVariableOrSetting(kTraceVariable, "Output", value, sizeof value);
-    char limit[32];
-    ReadVariableOrSetting(kLimitVariable, "Limit", limit, sizeof limit);
-    g_traceState.limit = ParseLimit(limit);
+    ReadVariableOrSetting(kTraceVariable, kOutputKey, value, sizeof value, "the trace is off");
+    char limit[kMaxSettingValue + 1];
+    char keeps[64];
+    BoundedText instead = TextIn(keeps, sizeof keeps);
+    TextAppend(&instead, "the trace keeps its limit of ");
+    TextAppendUnsigned(&instead, kTraceDefaultLimit);
+    TextAppend(&instead, " bytes");
+    const SettingSource source = ReadVariableOrSetting(kLimitVariable, kLimitKey, limit, sizeof limit, keeps);
+    g_traceState.limit = ParseLimit(limit, source, keeps);
+
     if (value[0] == '\0') return NULL;
 
     SetThreadLastError(0);
@@ -208,6 +232,8 @@ const char *TraceStart() {
     ComposeSettingsLines();
     TraceEmitFirstLines();
     g_traceOn = true;
+    g_diagnosticWatch.dialog = TraceDialog;
+    g_diagnosticWatch.logEntry = TraceLogEntry;
     return NULL;
 }
 
@@ -222,6 +248,8 @@ void TraceStop(bool processEnding) {
     g_traceState.unlocked = processEnding;
     WriteLine("Sevrinport unloaded");
     g_traceOn = false;
+    g_diagnosticWatch.dialog = NULL;
+    g_diagnosticWatch.logEntry = NULL;
     if (processEnding) return;
     if (g_traceState.fileOpen) TraceFileClose();
     g_traceState.fileOpen = false;

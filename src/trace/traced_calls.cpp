@@ -12,6 +12,7 @@
 #include "trace.h"
 
 #include "../device/serial_device.h"
+#include "../thread/error_text.h"
 #include "../thread/last_error.h"
 #include "trace_format.h"
 #include "trace_process.h"
@@ -177,26 +178,33 @@ void AppendSlots(BoundedText *text, const CallShape &shape, const int32_t *value
 }
 
 // Sixteen bytes a row: offset, the bytes in hexadecimal, the printable ones.
+// A dump is most of what a traced transfer costs, so each row is made whole
+// in place and appended at once.
 void AppendDump(BoundedText *text, const char *label, const unsigned char *bytes, size_t count) {
-    for (size_t row = 0; row < count; row += kDumpRow) {
-        TextAppendLabel(text, label);
-        char offset[6] = {'0', '0', '0', '0', ' ', ' '};
-        HexDigitsInto(offset, static_cast<uint32_t>(row), 4);
-        TextAppendBytes(text, offset, sizeof offset);
-        char hex[kDumpRow * 3];
-        char printable[kDumpRow];
-        memset(hex, ' ', sizeof hex);
-        size_t n = count - row;
+    // The label's columns, the offset and two blanks, the bytes, a blank,
+    // the printable ones, CR LF.
+    char row[16 + 6 + kDumpRow * 3 + 1 + kDumpRow + 2];
+    BoundedText lead = TextIn(row, sizeof row);
+    TextAppendLabel(&lead, label);
+    char *const offset = row + lead.length;
+    char *const hex = offset + 6;
+    char *const printable = hex + kDumpRow * 3 + 1;
+    offset[4] = offset[5] = ' ';
+    hex[kDumpRow * 3] = ' ';
+    for (size_t at = 0; at < count; at += kDumpRow) {
+        HexDigitsInto(offset, static_cast<uint32_t>(at), 4);
+        size_t n = count - at;
         if (n > kDumpRow) n = kDumpRow;
         for (size_t i = 0; i < n; ++i) {
-            const unsigned char c = bytes[row + i];
+            const unsigned char c = bytes[at + i];
             HexDigitsInto(hex + i * 3, c, 2);
+            hex[i * 3 + 2] = ' ';
             printable[i] = c >= 0x20 && c <= 0x7e ? static_cast<char>(c) : '.';
         }
-        TextAppendBytes(text, hex, sizeof hex);
-        TextAppend(text, " ");
-        TextAppendBytes(text, printable, n);
-        TextEndLine(text);
+        if (n < kDumpRow) memset(hex + n * 3, ' ', (kDumpRow - n) * 3);
+        printable[n] = '\r';
+        printable[n + 1] = '\n';
+        TextAppendBytes(text, row, static_cast<size_t>(printable + n + 2 - row));
     }
 }
 
@@ -266,7 +274,7 @@ void EndCall(TraceCall *call, const CallShape &shape, const void *record, const 
         TextAppendErrorCode(&text, outcome.error);
         char message[256];
         message[0] = '\0';
-        if (outcome.error != 0) TraceErrorText(outcome.error, message, sizeof message);
+        if (outcome.error != 0) PlatformErrorText(outcome.error, message, sizeof message);
         if (message[0] != '\0') TextAppend(&text, " ");
         TextAppend(&text, message);
     }

@@ -5,6 +5,7 @@
 #include "support/trace_test.h"
 
 #include "oracles/log_entries.h"
+#include "settings/settings_file_fake.h"
 
 namespace {
 
@@ -39,23 +40,51 @@ TEST_F(DialogsOff, EveryDialogOfEveryCallGoesToTheLogInstead) {
     EXPECT_EQ(6, dialogCases);
 }
 
-// Shown by default, and for any value but a no.
-TEST_F(DialogsOff, OnlyANoKeepsThemOff) {
+// The key is written only to turn the dialogs off: only a clear yes keeps
+// them, and what is neither yes nor no is told in the log, once.
+TEST_F(DialogsOff, OnlyAClearYesKeepsThemAndAnUnclearValueIsTold) {
     const CallCase *readFails = nullptr;
     for (const CallCase &c : AllCallCases())
         if (std::string(c.name) == "ReadComm32 fails") readFails = &c;
     ASSERT_NE(nullptr, readFails);
+    const std::string notShown = oracle::NotShownEntry("Read Error", "Read 20 bytes");
+    const std::string off = "the dialogs stay off the screen, each written to this log instead";
     const struct {
-        const char *value;
+        const char *value; // nullptr: no key
         bool shown;
-    } cases[] = {{nullptr, true}, {"", true},    {"yes", true},  {"nope", true},   {"no ", true},
-                 {"no", false},   {"NO", false}, {"off", false}, {"false", false}, {"0", false}};
+        bool told;
+    } cases[] = {
+        {nullptr, true, false},
+        {"yes", true, false},
+        {"ON", true, false},
+        {"True", true, false},
+        {"1", true, false},
+        {"'yes'", true, false},
+        {"no", false, false},
+        {"NO", false, false},
+        {"off", false, false},
+        {"false", false, false},
+        {"0", false, false},
+        {"no ", false, false},
+        {"\"no\"", false, false},
+        {"", false, true},
+        {"n", false, true},
+        {"No.", false, true},
+        {"disabled", false, true},
+        {"nope", false, true},
+        {"no ; keep them off", false, true},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value ? c.value : "no key");
+        FakeSettingsClear();
         FakeSettingSet("Dialogs", "Show", c.value);
+        const std::string value = c.value == nullptr ? "" : c.value;
+        const std::string notice =
+            c.told ? oracle::SettingNotice(kFakeSettingsPath, 2, "[Dialogs] Show", value, "is neither yes nor no", off)
+                   : "";
         const Observed o = RunCallCase(*readFails);
         EXPECT_EQ(c.shown ? 1u : 0u, o.dialogs.size());
-        EXPECT_EQ(c.shown ? "" : oracle::NotShownEntry("Read Error", "Read 20 bytes"), o.log);
+        EXPECT_EQ(notice + (c.shown ? "" : notShown), o.log);
     }
 }
 
@@ -67,10 +96,11 @@ TEST_F(DialogsOff, TheTraceShowsTheDialogNotShown) {
     FakeDevicePush(kFakeClose, FakeFail(6));
     CloseCommParams p = {100};
     EXPECT_EQ(0, CloseComm32(&p));
-    EXPECT_EQ("0.000000 pid 4242 tid 7 CloseComm32 {handle=100} -> {handle=100} = 0 failed: 0x6:6 (message 6) (0 us)\r\n"
-              "    dialog     \"Close Error\" title \"Close COM100\" not shown ([Dialogs] Show=no)\r\n"
-              "    log entry  \"  Dialog not shown: \\\"Close Error\\\" title \\\"Close COM100\\\"\\n\"\r\n",
-              CallLines());
+    EXPECT_EQ(
+        "0.000000 pid 4242 tid 7 CloseComm32 {handle=100} -> {handle=100} = 0 failed: 0x6:6 (message 6) (0 us)\r\n"
+        "    dialog     \"Close Error\" title \"Close COM100\" not shown ([Dialogs] Show=no)\r\n"
+        "    log entry  \"  Dialog not shown: \\\"Close Error\\\" title \\\"Close COM100\\\"\\n\"\r\n",
+        CallLines());
 }
 
 } // namespace

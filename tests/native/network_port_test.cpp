@@ -8,6 +8,7 @@
 #include "network/network_connection.h"
 #include "network/network_description.h"
 #include "network/socket_link_fake.h"
+#include "oracles/log_entries.h"
 #include "settings/settings_file_fake.h"
 
 #include <string.h>
@@ -118,7 +119,8 @@ TEST_F(NetworkPort, NumbersTheMapDoesNotNameOpenTheLocalPortAsBefore) {
     EXPECT_EQ(0, g_fakeLink.connects);
 }
 
-// Every way a network open fails is a refused open: -1, nothing shown.
+// Every way a network open fails is a refused open: -1, nothing shown; an
+// entry that is no URL says why in the log.
 TEST_F(NetworkPort, UnreachableRefusingOrSilentServersAndBadEntriesAreRefusedOpens) {
     const struct {
         const char *what;
@@ -127,12 +129,14 @@ TEST_F(NetworkPort, UnreachableRefusingOrSilentServersAndBadEntriesAreRefusedOpe
         bool accept;
         bool answer;
         int connects;
+        const char *refusal; // the log's reason, nullptr for none
     } cases[] = {
-        {"unreachable", "rfc2217://127.0.0.1:4001", 10061, true, true, 1},
-        {"option refused", "rfc2217://127.0.0.1:4001", 0, false, true, 1},
-        {"no answer", "rfc2217://127.0.0.1:4001?connect_timeout_ms=700", 0, true, false, 1},
-        {"entry with a typo", "rfc2217://127.0.0.1:4001?timeout=1", 0, true, true, 0},
-        {"unknown scheme", "telnet://127.0.0.1:23", 0, true, true, 0},
+        {"unreachable", "rfc2217://127.0.0.1:4001", 10061, true, true, 1, nullptr},
+        {"option refused", "rfc2217://127.0.0.1:4001", 0, false, true, 1, nullptr},
+        {"no answer", "rfc2217://127.0.0.1:4001?connect_timeout_ms=700", 0, true, false, 1, nullptr},
+        {"entry with a typo", "rfc2217://127.0.0.1:4001?timeout=1", 0, true, true, 0,
+         "an unknown option (connect_timeout_ms and read_timeout_ms are known)"},
+        {"unknown scheme", "telnet://127.0.0.1:23", 0, true, true, 0, "no rfc2217:// or socket:// at its start"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,7 +154,12 @@ TEST_F(NetworkPort, UnreachableRefusingOrSilentServersAndBadEntriesAreRefusedOpe
         EXPECT_FALSE(g_fakeLink.open);
         EXPECT_EQ(0, FakeDeviceCalls(kFakeOpen)); // never the local port instead
         EXPECT_EQ(0, g_dialogRecorder.count);
-        EXPECT_FALSE(LogFileExists());
+        EXPECT_EQ(c.refusal == nullptr
+                      ? ""
+                      : oracle::SettingNotice(kFakeSettingsPath, 2, "[Ports] COM3", c.url,
+                                              std::string("does not parse: ") + c.refusal, oracle::RefusedOpen("COM3")),
+                  ReadLogFile());
+        remove(oracle::kLogFile);
         if (!c.answer) {
             EXPECT_EQ(700u, g_fakeLink.waitedMs);
         }

@@ -60,6 +60,13 @@ struct NetworkTraceCase {
     std::vector<std::string> underSetCommState;
 };
 
+static std::vector<std::string> NetworkLines(const std::vector<std::string> &lines) {
+    std::vector<std::string> kept;
+    for (const std::string &line : lines)
+        if (line.compare(0, 15, "    network    ") == 0) kept.push_back(line);
+    return kept;
+}
+
 TEST_F(TraceNetwork, OpenShowsTheUrlAndSetCommStateWhatTheServerConfirmed) {
     // An entry escaped byte for byte, four times its length, still shows
     // whole (255 bytes: as long as the settings double keeps).
@@ -117,8 +124,10 @@ TEST_F(TraceNetwork, OpenShowsTheUrlAndSetCommStateWhatTheServerConfirmed) {
         CommStateParams state = {19200, 'e', 7, 2, kSentinel};
         SetCommState32(&state);
 
-        EXPECT_EQ(c.underOpen, LinesUnder("OpenComm32")) << CallLines();
-        EXPECT_EQ(c.underSetCommState, LinesUnder("SetCommState32")) << CallLines();
+        // An entry that does not parse also has its settings entry logged
+        // under the open; only the device's lines are this test's.
+        EXPECT_EQ(c.underOpen, NetworkLines(LinesUnder("OpenComm32"))) << CallLines();
+        EXPECT_EQ(c.underSetCommState, NetworkLines(LinesUnder("SetCommState32"))) << CallLines();
     }
 }
 

@@ -195,6 +195,11 @@ TEST_F(TraceOutput, TheLimitFromTheEnvironmentOrTheSettingsFile) {
         {"12Q", nullptr, 67108864},
         {"-5", nullptr, 67108864},
         {"99999999999999999999", nullptr, 67108864},
+        {"1024G", nullptr, 1099511627776},
+        {"17179869184G", nullptr, 67108864}, // would wrap to 0: a rotation at every line
+        {"1025G", "9", 67108864},
+        {nullptr, "1099511627777", 67108864},
+        {nullptr, "", 67108864},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.variable ? c.variable : "-") << " / " << (c.setting ? c.setting : "-"));

@@ -50,6 +50,33 @@ inline std::string NotShownEntry(const std::string &body, const std::string &tit
     return "  Dialog not shown: \"" + body + "\" title \"" + quoted + "\"\r\n";
 }
 
+// A value between double quotes, its quotes and backslashes escaped, as
+// the entries and the trace show texts.
+inline std::string Quoted(const std::string &value) {
+    std::string out = "\"";
+    for (char c : value) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The entry for a setting the library cannot use as written: where it is,
+// the setting ("[Ports] COM3") and its value (its first 80 characters and
+// "..." when longer), what is wrong with it, and what the library does
+// instead.
+inline std::string SettingNotice(const std::string &file, unsigned line, const std::string &setting,
+                                 const std::string &value, const std::string &problem, const std::string &instead) {
+    const std::string shown = value.size() > 80 ? Quoted(value.substr(0, 80)) + "..." : Quoted(value);
+    return "  Settings file " + file + " line " + std::to_string(line) + ": " + setting + "=" + shown + " " + problem +
+           "; " + instead + "\r\n";
+}
+
+// What a refused open of a mapped number does instead, as its entry ends.
+inline std::string RefusedOpen(const std::string &port) {
+    return "OpenComm32 of " + port + " is refused with error 161, never the machine's own " + port;
+}
+
 } // namespace oracle
 
 #endif

@@ -26,10 +26,9 @@ TEST_F(OpenCloseTest, OpenWritesOnlyTheHandleSlotAndCloseSucceeds) {
     EXPECT_EQ(spy.openDisposition, static_cast<DWORD>(OPEN_EXISTING));
     EXPECT_EQ(spy.openFlags, 0u) << "synchronous I/O";
     EXPECT_FALSE(spy.openTemplate);
-    // No Sevrinport.ini beside the DLL: the port map is not read, so the
-    // platform's profile code (which keeps a handle open under Wine) is
-    // never started on a machine without one.
-    EXPECT_EQ(spy.profileReads, 0);
+    // No Sevrinport.ini beside the DLL: whether it is there is asked, and
+    // nothing is opened to read it on a machine without one.
+    EXPECT_EQ(spy.settingsOpens, 0);
 
     EXPECT_NE(CloseThroughLibrary(handle), 0);
     EXPECT_FALSE(HandleIsOpen(AsHandle(handle)));

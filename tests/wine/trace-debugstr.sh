@@ -30,11 +30,12 @@ expect() {
         failed=1
     fi
 }
-expect 'debugstr:OutputDebugStringA "[0-9]*\.[0-9]\{6\} Sevrinport 4\.0\.0\.6 [36][24]-bit trace of '
-expect 'debugstr:OutputDebugStringA "[0-9.]* tid [0-9]* WriteBuff32 \\"to the debugger\\" = 0 ([0-9]* us)\\n"'
+expect 'debugstr:OutputDebugStringA "[0-9]*\.[0-9]\{6\} pid [0-9]* Sevrinport trace format 2, library 4\.0\.0\.6 [36][24]-bit '
+expect 'debugstr:OutputDebugStringA "[0-9.]* pid [0-9]* tid [0-9]* WriteBuff32 \\"to the debugger\\" = 0 ([0-9]* us)\\n"'
 refused="portNumber=$WINE_REFUSED_PORT"
-expect 'debugstr:OutputDebugStringA "[0-9.]* tid [0-9]* OpenComm32 {'"$refused"' handle=0} -> {'"$refused"' handle=-1} = -1 failed: 0x5:5 '
-expect 'debugstr:OutputDebugStringA "[0-9.]* Sevrinport unloaded\\n"'
+expect 'debugstr:OutputDebugStringA "[0-9.]* pid [0-9]* tid [0-9]* OpenComm32 begun {'"$refused"' handle=0}\\n"'
+expect 'debugstr:OutputDebugStringA "[0-9.]* pid [0-9]* tid [0-9]* OpenComm32 {'"$refused"' handle=0} -> {'"$refused"' handle=-1} = -1 failed: 0x5:5 '
+expect 'debugstr:OutputDebugStringA "[0-9.]* pid [0-9]* Sevrinport unloaded\\n"'
 if grep -q 'debugstr:OutputDebugStringA "\\n"$' "$out"; then
     printf 'trace-debugstr: a line end sent as a message of its own\n' >&2
     failed=1

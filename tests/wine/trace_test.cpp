@@ -28,12 +28,31 @@ bool StartsWith(const std::string &text, const std::string &prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// "12.345678 tid 7 Name ": a call line of the given export.
+// "12.345678 pid 42 tid 7 Name {...": a call line of the given export, not
+// the line that says it has begun.
 bool IsCallLine(const std::string &line, const std::string &name) {
-    const std::string::size_type tid = line.find(" tid ");
-    if (tid == std::string::npos || tid < 8 || line[tid - 7] != '.') return false;
+    const std::string::size_type time = line.find(' ');
+    if (time == std::string::npos || time < 7 || line[time - 7] != '.' || line.compare(time, 5, " pid ") != 0)
+        return false;
+    const std::string::size_type tid = line.find(" tid ", time);
+    if (tid == std::string::npos) return false;
     const std::string::size_type after = line.find(' ', tid + 5);
-    return after != std::string::npos && line.compare(after + 1, name.size() + 1, name + " ") == 0;
+    return after != std::string::npos && line.compare(after + 1, name.size() + 1, name + " ") == 0 &&
+           line.compare(after + name.size() + 2, 6, "begun ") != 0 &&
+           line.compare(after + name.size() + 2, 10, "dialog up ") != 0;
+}
+
+bool IsBegunLine(const std::string &line, const std::string &name) {
+    return line.find(" tid ") != std::string::npos && line.find(" " + name + " begun ") != std::string::npos;
+}
+
+bool IsSettingsLine(const std::string &line) { return StartsWith(line, "    settings   "); }
+
+// A path as the trace quotes it.
+std::string Quoted(const std::string &text) {
+    std::string quoted = "\"";
+    for (char c : text) quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return quoted + "\"";
 }
 
 // The trace of OpenComm32 on the refused port, up to the error's text.
@@ -104,14 +123,30 @@ TEST_F(TraceTest, EveryCallOfAnExchangeWithTheBytesItMoved) {
     library_.Unload();
     EXPECT_TRUE(dialogs_.seen().empty());
 
-    const std::vector<std::string> lines = Lines(Trace());
+    // The calls that can wait say they have begun, as they start.
+    std::vector<std::string> lines, begun;
+    for (const std::string &line : Lines(Trace())) {
+        if (IsSettingsLine(line)) continue;
+        if (line.find(" begun ") != std::string::npos) {
+            begun.push_back(line);
+            continue;
+        }
+        lines.push_back(line);
+    }
     ASSERT_EQ(lines.size(), 14u) << Trace();
-    char header[512];
-    snprintf(header, sizeof header, "Sevrinport %s 32-bit trace of %s, process %lu, loaded ",
-             FileVersion(SevrinportBesideProgram()).c_str(), ProgramPath().c_str(), GetCurrentProcessId());
-    if (sizeof(void *) == 8) memcpy(strstr(header, "32-bit"), "64", 2);
+    const char *waits[] = {"OpenComm32", "SetCommState32", "WriteComm32", "ReadComm32", "OpenComm32"};
+    ASSERT_EQ(begun.size(), 5u) << Trace();
+    for (size_t i = 0; i < begun.size(); ++i) EXPECT_TRUE(IsBegunLine(begun[i], waits[i])) << begun[i];
+    char header[2048];
+    snprintf(header, sizeof header, "pid %lu Sevrinport trace format 2, library %s %d-bit %s, program %s, loaded ",
+             GetCurrentProcessId(), FileVersion(SevrinportBesideProgram()).c_str(),
+             static_cast<int>(sizeof(void *) * 8), Quoted(SevrinportBesideProgram()).c_str(),
+             Quoted(ProgramPath()).c_str());
     EXPECT_TRUE(StartsWith(lines[0].substr(lines[0].find(' ') + 1), header)) << lines[0] << "\n" << header;
-    EXPECT_NE(lines[0].find("; past 67108864 bytes the file moves to " + TracePath() + ".old"), std::string::npos);
+    EXPECT_NE(lines[0].find(" local time, no settings file, past 67108864 bytes the file moves to " +
+                            Quoted(TracePath() + ".old")),
+              std::string::npos)
+        << lines[0];
 
     const char *names[] = {
         "OpenComm32", "SetCommState32", "WriteBuff32", "WriteComm32", "", "ReadComm32", "", "ReadBuff32",
@@ -129,7 +164,8 @@ TEST_F(TraceTest, EveryCallOfAnExchangeWithTheBytesItMoved) {
     EXPECT_NE(lines[11].find(RefusedOpen() + " Access denied"), std::string::npos) << lines[11];
     // The port it closed first belongs to it.
     EXPECT_EQ(lines[12], "    closed     handle " + std::to_string(handle) + ", the port open before");
-    EXPECT_EQ(lines[13].substr(lines[13].find(' ') + 1), "Sevrinport unloaded");
+    EXPECT_EQ(lines[13].substr(lines[13].find(' ') + 1),
+              "pid " + std::to_string(GetCurrentProcessId()) + " Sevrinport unloaded");
 }
 
 // Each line is in the file before the call returns, and the file can be
@@ -180,7 +216,7 @@ TEST_F(TraceTest, RotatesPastTheLimitKeepingOneOldFile) {
     EXPECT_LE(previous.size(), 2048u);
     EXPECT_GT(previous.size(), 1024u);
     for (const std::string *file : {&previous, &current})
-        EXPECT_NE(Lines(*file)[0].find(" Sevrinport 4.0.0.6 "), std::string::npos);
+        EXPECT_NE(Lines(*file)[0].find(" Sevrinport trace format 2, "), std::string::npos);
     EXPECT_NE(current.find("WriteBuff32 \"call 199\""), std::string::npos);
     EXPECT_EQ((previous + current).find("WriteBuff32 \"call 50\""), std::string::npos) << "more than two files' worth";
     EXPECT_EQ(scratch_.Files().size(), 2u);
@@ -214,6 +250,7 @@ TEST_F(TraceTest, LinesOfTwoThreadsNeverMix) {
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::string &line = lines[i];
         SCOPED_TRACE(line);
+        if (IsSettingsLine(line)) continue;
         if (StartsWith(line, "    handed out 0000  ")) {
             EXPECT_TRUE(IsCallLine(lines[i - 1], "ReadBuff32")) << "a dump away from its call";
             continue;
@@ -259,6 +296,15 @@ TEST(TraceChild, CallsForTheParent) {
     if (GetEnvironmentVariableA("SEVRINPORT_TRACE_CHILD", asked, sizeof asked) == 0) GTEST_SKIP();
     SevrinportLibrary library;
     ASSERT_TRUE(library.Load()) << library.error();
+    if (strcmp(asked, "hang") == 0) {
+        // A read of a port nothing sends to, with no time-out: it never returns.
+        OpenCommParams open = {kCablePort, 0, 0, 0};
+        ASSERT_GT(library.calls().OpenComm32(&open), 0);
+        CommIoParams read = {open.handle, 0, 16, 0, 0};
+        library.calls().ReadComm32(&read);
+        ADD_FAILURE() << "the read returned";
+        return;
+    }
     char calls[16];
     if (GetEnvironmentVariableA("SEVRINPORT_TRACE_CHILD_CALLS", calls, sizeof calls) != 0) {
         // Both children start calling together, when the parent says so.
@@ -316,10 +362,10 @@ TEST_F(TraceTest, LinesOfTwoProcessesNeverMix) {
     int headers = 0, unloads = 0, writes = 0;
     for (const std::string &line : Lines(Trace())) {
         SCOPED_TRACE(line);
-        const std::string rest = line.substr(line.find(' ') + 1);
-        if (StartsWith(rest, "Sevrinport 4.0.0.6 ")) {
+        if (IsSettingsLine(line)) continue;
+        if (line.find(" Sevrinport trace format 2, ") != std::string::npos) {
             ++headers;
-        } else if (rest == "Sevrinport unloaded") {
+        } else if (line.size() > 20 && line.compare(line.size() - 20, 20, " Sevrinport unloaded") == 0) {
             ++unloads;
         } else {
             ASSERT_TRUE(IsCallLine(line, "WriteBuff32"));
@@ -382,12 +428,95 @@ TEST_F(TraceTest, DebuggerReceivesEveryLine) {
     EXPECT_EQ(exitCode, 0u);
 
     const std::vector<std::string> lines = Lines(received, "\n");
-    ASSERT_EQ(lines.size(), 4u) << testing::PrintToString(received);
-    EXPECT_NE(lines[0].find(" Sevrinport 4.0.0.6 "), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[0].find("; past"), std::string::npos) << "no rotation for the debugger";
-    EXPECT_NE(lines[1].find(" WriteBuff32 \"to the debugger\" = 0 ("), std::string::npos) << lines[1];
-    EXPECT_NE(lines[2].find(" OpenComm32 " + RefusedOpen()), std::string::npos) << lines[2];
-    EXPECT_NE(lines[3].find(" Sevrinport unloaded"), std::string::npos) << lines[3];
+    ASSERT_EQ(lines.size(), 6u) << testing::PrintToString(received);
+    EXPECT_NE(lines[0].find(" Sevrinport trace format 2, "), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find(", past"), std::string::npos) << "no rotation for the debugger";
+    EXPECT_TRUE(IsSettingsLine(lines[1])) << lines[1];
+    EXPECT_NE(lines[2].find(" WriteBuff32 \"to the debugger\" = 0 ("), std::string::npos) << lines[2];
+    EXPECT_TRUE(IsBegunLine(lines[3], "OpenComm32")) << lines[3];
+    EXPECT_NE(lines[4].find(" OpenComm32 " + RefusedOpen()), std::string::npos) << lines[4];
+    EXPECT_NE(lines[5].find(" Sevrinport unloaded"), std::string::npos) << lines[5];
     EXPECT_EQ(received.find('\r'), std::string::npos);
     EXPECT_TRUE(scratch_.Files().empty());
+}
+
+namespace {
+
+// Starts this program's child half with SEVRINPORT_TRACE_CHILD=mode, its
+// output thrown away; NULL when it cannot.
+HANDLE StartChild(const char *mode) {
+    SetEnvironmentVariableA("SEVRINPORT_TRACE_CHILD", mode);
+    const std::string program = ProgramPath();
+    std::string command = "\"" + program + "\" --gtest_filter=TraceChild.*";
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
+    ScopedHandle nul(CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, NULL));
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = nul.get();
+    PROCESS_INFORMATION info;
+    const BOOL started = CreateProcessA(program.c_str(), &command[0], NULL, NULL, TRUE, 0, NULL, NULL, &startup, &info);
+    SetEnvironmentVariableA("SEVRINPORT_TRACE_CHILD", NULL);
+    if (!started) return NULL;
+    CloseHandle(info.hThread);
+    return info.hProcess;
+}
+
+} // namespace
+
+// An application frozen in a read: its trace ends with the read it is in,
+// though the read never returns to be traced.
+TEST_F(TraceTest, AProgramHungInAReadLeavesATraceThatNamesIt) {
+    SetEnvironmentVariableA(kTraceVariable, TracePath().c_str());
+    ScopedHandle child(StartChild("hang"));
+    ASSERT_TRUE(child.valid());
+    for (int i = 0; i < 200 && Trace().find(" ReadComm32 begun ") == std::string::npos; ++i) Sleep(50);
+    Sleep(1000);
+    EXPECT_EQ(WaitForSingleObject(child.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the read returned";
+    TerminateProcess(child.get(), 9);
+    WaitForSingleObject(child.get(), 10000);
+
+    const std::vector<std::string> lines = Lines(Trace());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(IsBegunLine(lines.back(), "ReadComm32")) << Trace();
+    EXPECT_NE(lines.back().find(" ReadComm32 begun {handle="), std::string::npos) << lines.back();
+    EXPECT_TRUE(IsCallLine(lines[lines.size() - 2], "OpenComm32")) << Trace();
+}
+
+// A trace asked for that cannot be opened is off, and says where it tried
+// and why: in the log, and to the debugger.
+TEST_F(TraceTest, ATraceThatCannotBeOpenedSaysWhyInTheLog) {
+    // Held by another program that shares it with nobody.
+    const std::string locked = scratch_.path() + "\\locked.txt";
+    ScopedHandle holder(CreateFileA(locked.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, 0, NULL));
+    ASSERT_TRUE(holder.valid());
+    const struct {
+        const char *what;
+        std::string path;
+        DWORD error;
+    } cases[] = {
+        {"a missing folder", scratch_.path() + "\\missing\\trace.txt", ERROR_PATH_NOT_FOUND},
+        {"a directory", scratch_.path(), ERROR_ACCESS_DENIED},
+        {"a file that cannot be written", locked, ERROR_SHARING_VIOLATION},
+        {"a name the system refuses", scratch_.path() + "\\bad<name>.txt", ERROR_INVALID_NAME},
+    };
+    const std::string log = scratch_.path() + "\\Sevrinport.txt";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileA(log.c_str());
+        LoadTracingTo(c.path);
+        OpenCommParams refused = {kRefusedPort, 0, 0, 0};
+        EXPECT_EQ(dll().OpenComm32(&refused), -1);
+        library_.Unload();
+        std::string entries;
+        ASSERT_TRUE(ReadWholeFile(log, &entries));
+        char code[32];
+        snprintf(code, sizeof code, "(error 0x%lx:%lu ", c.error, c.error);
+        const std::string expected = "  Trace file " + c.path + " cannot be opened " + code;
+        EXPECT_TRUE(StartsWith(entries, expected)) << entries << "\n" << expected;
+        EXPECT_NE(entries.find("): there is no trace\r\n"), std::string::npos) << entries;
+        EXPECT_EQ(entries.find("\r\n"), entries.size() - 2) << "one entry: " << entries;
+    }
+    EXPECT_FALSE(FileExists(scratch_.path() + "\\missing"));
 }

@@ -5,7 +5,8 @@
 
 #include <string>
 
-// The number n of a name "COMn" (n from 1), or 0 when the name is not one.
+// The number n of a name "COMn" (n from 1, no leading zero), or 0 when
+// the name is not one: the rule of the library's [Ports] keys.
 int ComNumberOf(const std::string &name);
 
 #endif

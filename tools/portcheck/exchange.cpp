@@ -60,7 +60,12 @@ StepResult Exchange(PortSteps &steps, const CheckOptions &options, int round, Ro
 int RunPortCheck(const SevrinportCalls &calls, const CheckOptions &options, const MappedPort &mapped,
                  DialogWatcher &dialogs) {
     const bool pair = options.mode == CheckMode::Pair;
-    PrintPlan(options);
+    PrintPlan(options, mapped);
+    const std::string refusal = StartRefusal(mapped, options);
+    if (!refusal.empty()) {
+        printf("%s FAILED before OpenComm32: %s\n", ModeName(options).c_str(), refusal.c_str());
+        return 1;
+    }
     PrintSlotLegend();
 
     RowLog rows(true, dialogs);
@@ -85,6 +90,7 @@ int RunPortCheck(const SevrinportCalls &calls, const CheckOptions &options, cons
     CheckFigures figures;
     if (ready) {
         figures.notTaken = steps.settingsNotTaken();
+        figures.lineNotSet = steps.lineLeftToServer();
         const int perExchange = options.count * (pair ? 2 : 1);
         int silentInARow = 0;
         const Stopwatch clock;

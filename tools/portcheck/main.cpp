@@ -1,10 +1,14 @@
 // portcheck: drives Sevrinport.dll on a serial port with a loopback plug or
 // a null-modem cable and says whether the line and the library work.
 #include "exchange.h"
+#include "map_entry_show.h"
+#include "mapped_port.h"
 #include "options.h"
 #include "platform_text.h"
 #include "port_list.h"
 #include "port_state.h"
+#include "settings_file_check.h"
+#include "settings_location.h"
 #include "winsupport/dialog_watcher.h"
 #include "winsupport/sevrinport_binding.h"
 
@@ -23,7 +27,13 @@ int main(int argc, char **argv) {
     case ParseOutcome::Run: break;
     }
     if (options.mode == CheckMode::List) return ListPorts(options);
-    if (options.mode == CheckMode::Show) return ShowPortState(options.port);
+    if (options.mode == CheckMode::Show) {
+        // The map is read before any port is opened: a mapped number never
+        // opens the machine's own port.
+        const MappedPort mapped = FindMappedPortIn(SettingsFileFor(options), options.port);
+        return mapped.named ? ShowMappedPort(options, mapped) : ShowPortState(options.port);
+    }
+    if (options.mode == CheckMode::Settings) return CheckSettingsFile(options);
 
     SevrinportLibrary library;
     if (!library.Load(options.dllPath)) {

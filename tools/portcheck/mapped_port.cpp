@@ -2,24 +2,37 @@
 
 #include "loop/loop_entry.h"
 #include "loop/loop_handle.h"
+#include "map_entry_text.h"
+#include "network/map_entry.h"
 #include "network/network_handle.h"
 #include "network_ports.h"
+#include "replay/replay_entry.h"
 #include "replay/replay_handle.h"
-#include "replay/replay_options.h"
-
-#include <string.h>
+#include "settings/settings_keys.h"
+#include "settings_view.h"
 
 namespace {
 
-// A replay entry's options, after the recording's path.
-bool ParseReplayEntry(const std::string &url, uint32_t *readTimeoutMs) {
-    const std::string::size_type query = url.find('?');
-    ReplayOptions options;
-    ReplayRefusal refusal;
-    if (!ParseReplayOptions(query == std::string::npos ? NULL : url.c_str() + query + 1, &options, &refusal))
-        return false;
-    *readTimeoutMs = options.readTimeoutMs;
-    return true;
+// The entry by its kind's own grammar: whether it parses, and its read
+// time-out.
+void ParseByKind(MappedPort *mapped) {
+    const char *url = mapped->url.c_str();
+    if (HasUrlScheme(url, kLoopScheme)) {
+        mapped->kind = kMappedLoop;
+        LoopEntry entry;
+        mapped->parses = ParseLoopEntry(url, &entry);
+        mapped->readTimeoutMs = entry.readTimeoutMs;
+    } else if (HasUrlScheme(url, kReplayScheme)) {
+        mapped->kind = kMappedReplay;
+        char path[kReplayPathSize];
+        ReplayOptions options;
+        const char *reason = NULL;
+        mapped->parses = ParseReplayEntry(url, path, sizeof path, &options, &reason);
+        mapped->readTimeoutMs = options.readTimeoutMs;
+    } else {
+        mapped->parses = ParsePortUrl(url, &mapped->parsed);
+        mapped->readTimeoutMs = mapped->parsed.readTimeoutMs;
+    }
 }
 
 } // namespace
@@ -34,25 +47,64 @@ const char *LibraryHandleKind(int32_t handle) {
     return "network";
 }
 
-MappedPort FindMappedPort(HMODULE library, int number) {
+MappedPort FindMappedPortIn(const std::string &settingsFile, int number) {
     MappedPort mapped;
-    mapped.settingsFile = SettingsFileOf(library);
-    mapped.url = MappedUrlOf(mapped.settingsFile, number);
-    if (mapped.url.empty()) return mapped;
-    const char *url = mapped.url.c_str();
-    if (HasUrlScheme(url, kLoopScheme)) {
-        mapped.kind = kMappedLoop;
-        LoopEntry entry;
-        mapped.parses = ParseLoopEntry(url, &entry);
-        mapped.readTimeoutMs = entry.readTimeoutMs;
-    } else if (HasUrlScheme(url, "replay://")) {
-        mapped.kind = kMappedReplay;
-        mapped.parses = ParseReplayEntry(mapped.url, &mapped.readTimeoutMs);
-    } else {
-        mapped.parses = ParsePortUrl(url, &mapped.parsed);
-        mapped.readTimeoutMs = mapped.parsed.readTimeoutMs;
-    }
+    mapped.settingsFile = settingsFile;
+    const std::string key = PortName(number);
+    // The library looks up only the keys its own rule gives a number.
+    if (PortsKeyNumber(key.data(), key.size()) <= 0) return mapped;
+    const SettingFound found = FindInView(ReadSettingsView(settingsFile), kPortsSection, key.c_str());
+    const MapEntryJudgement judgement = JudgeMapEntry(found);
+    mapped.named = judgement.use != kMapNotNamed;
+    mapped.whole = found.state == kSettingPresent;
+    if (mapped.whole) mapped.url.assign(found.value, found.length);
+    mapped.line = found.line;
+    mapped.refusal = MapRefusalText(judgement);
+    if (judgement.use == kMapUsed) ParseByKind(&mapped);
     return mapped;
+}
+
+MappedPort FindMappedPort(HMODULE library, int number) { return FindMappedPortIn(SettingsFileOf(library), number); }
+
+namespace {
+
+bool MappedSocket(const MappedPort &mapped) { return mapped.parses && mapped.parsed.kind == kPortSocket; }
+
+} // namespace
+
+std::string StartRefusal(const MappedPort &mapped, const CheckOptions &options) {
+    if (!MappedSocket(mapped) || mapped.parsed.readTimeoutMs != kNoReadTimeout) return "";
+    const std::string option = (mapped.url.find('?') == std::string::npos ? "?" : "&") +
+                               std::string("read_timeout_ms=") + std::to_string(options.timeoutMs);
+    return PortName(options.port) + " = " + mapped.url + " sets no read_timeout_ms, so a read that meets silence " +
+           "would wait for ever: add " + option + " to the entry in " + mapped.settingsFile;
+}
+
+std::string PlannedLineText(const MappedPort &mapped, const CheckOptions &options) {
+    const std::string line = LineSummary(options);
+    if (!mapped.parses) return "at " + line;
+    if (MappedSocket(mapped)) return "= " + mapped.url;
+    if (mapped.kind == kMappedLoop) return "= " + mapped.url + " at " + line + ", a plug inside the library";
+    if (mapped.kind == kMappedReplay) return "= " + mapped.url + " at " + line + ", answered from the recording";
+    return "= " + mapped.url + " at " + line + ", sent to the server";
+}
+
+std::string PlannedReadText(const MappedPort &mapped, const CheckOptions &options) {
+    if (!mapped.parses) return "reads wait " + std::to_string(options.timeoutMs) + " ms beyond the line time";
+    std::string reads = mapped.readTimeoutMs == kNoReadTimeout
+                            ? "reads wait for every byte they ask for (the map sets no read_timeout_ms)"
+                            : "reads end after the map's read_timeout_ms=" + std::to_string(mapped.readTimeoutMs);
+    if (MappedSocket(mapped))
+        reads += "; on socket:// the line settings are the server's; " + LineSummary(options) + " is not set";
+    return reads;
+}
+
+bool LineLeftToServer(const MappedPort &mapped, int32_t handle) {
+    return IsNetworkHandle(handle) && MappedSocket(mapped);
+}
+
+std::string LineNotSetText(const CheckOptions &options) {
+    return "on socket:// the line settings are the server's; " + LineSummary(options) + " was not set";
 }
 
 std::vector<std::string> MappedPortNotes(const MappedPort &mapped, const CheckOptions &options, int32_t handle) {
@@ -83,7 +135,7 @@ std::vector<std::string> MappedPortNotes(const MappedPort &mapped, const CheckOp
     else if (mapped.kind == kMappedReplay)
         notes.push_back("replay:// answers as the recorded device did: what SetCommState32 returns is the "
                         "recording's, and no wire is there");
-    else if (mapped.parses && mapped.parsed.kind == kPortSocket)
+    else if (MappedSocket(mapped))
         notes.push_back("socket:// keeps the line settings on the server: SetCommState32 sent nothing, and the "
                         "bytes cross at whatever the server is set to");
     else

@@ -1,23 +1,24 @@
 #include "network_ports.h"
 
-#include "com_names.h"
+#include "map_entry_text.h"
 #include "mapped_port.h"
 #include "network/network_handle.h"
-#include "network/port_url.h"
+#include "options.h"
 #include "platform_text.h"
 #include "rows.h"
+#include "settings/settings_keys.h"
+#include "settings_view.h"
 
 #include <windows.h>
 
 #include <string.h>
 
 std::string SettingsFileOf(HMODULE library) {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(library, path, sizeof path);
-    if (length == 0 || length >= sizeof path) return "";
-    std::string file(path, length);
-    const size_t slash = file.find_last_of("\\/");
-    return file.substr(0, slash == std::string::npos ? 0 : slash + 1) + "Sevrinport.ini";
+    char module[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(library, module, sizeof module);
+    if (length == 0 || length >= sizeof module) return "";
+    char path[MAX_PATH + sizeof kSettingsFileName];
+    return SettingsPathBeside(module, path, sizeof path) ? path : "";
 }
 
 bool SettingsFileExists(const std::string &settingsFile) {
@@ -26,37 +27,41 @@ bool SettingsFileExists(const std::string &settingsFile) {
 
 std::vector<NetworkPort> ReadNetworkPorts(const std::string &settingsFile) {
     std::vector<NetworkPort> ports;
-    if (!SettingsFileExists(settingsFile)) return ports;
-    char section[32 * 1024];
-    const DWORD length = GetPrivateProfileSectionA("Ports", section, sizeof section, settingsFile.c_str());
-    for (DWORD at = 0; at < length && section[at] != '\0'; at += static_cast<DWORD>(strlen(&section[at])) + 1) {
-        const std::string entry = &section[at];
-        const size_t equals = entry.find('=');
-        if (equals == std::string::npos) continue;
+    const SettingsView view = ReadSettingsView(settingsFile);
+    bool inPorts = false;
+    for (const ViewLine &line : view.lines) {
+        if (line.kind == kLineSection || line.kind == kLineBadSection)
+            inPorts = line.kind == kLineSection && NameIs(line.name.data(), line.name.size(), kPortsSection);
+        if (!inPorts || line.kind != kLineKey) continue;
+        const SettingFound found = FindInView(view, kPortsSection, line.name.c_str());
+        if (found.line != line.number) continue; // a copy the library ignores
         NetworkPort port;
-        port.key = entry.substr(0, equals);
-        port.url = entry.substr(equals + 1);
-        port.number = ComNumberOf(port.key);
+        port.key = line.name;
+        port.url = line.value;
+        port.line = line.number;
+        port.number = PortsKeyNumber(line.name.data(), line.name.size());
+        port.refusal = MapRefusalText(JudgeMapEntry(found));
         ports.push_back(port);
     }
     return ports;
 }
 
-std::string MappedUrlOf(const std::string &settingsFile, int number) {
-    if (!SettingsFileExists(settingsFile)) return "";
-    char url[kMaxPortUrlLength];
-    const std::string key = "COM" + std::to_string(number);
-    const DWORD length = GetPrivateProfileStringA("Ports", key.c_str(), "", url, sizeof url, settingsFile.c_str());
-    return std::string(url, length);
-}
+namespace {
 
-std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &dialogs, int number) {
+// The library refuses an rfc2217:// open whose peer sends its requests
+// back with this code: a raw TCP port, which echoes, is no RFC 2217 server.
+bool OpenMetRawPort(DWORD openError) { return openError == ERROR_BAD_NET_RESP; }
+
+} // namespace
+
+std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &dialogs, int number, bool *answered) {
     OpenCommParams open = {};
     open.portNumber = number;
     SetLastError(0);
     const int32_t handle = calls.OpenComm32(&open);
     const DWORD openError = GetLastError();
     std::string answer;
+    if (answered != NULL) *answered = handle > 0 && IsLibraryMadeHandle(handle);
     if (handle > 0) {
         CloseCommParams close = {handle};
         const int32_t closed = calls.CloseComm32(&close);
@@ -66,6 +71,9 @@ std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &di
                            std::to_string(handle) + closing
                      : "opened a local port instead: OpenComm32 returned handle " + std::to_string(handle) +
                            ", which is no network handle (this library does not read the map)" + closing;
+    } else if (OpenMetRawPort(openError)) {
+        answer = "refused: a raw TCP port, no RFC 2217 server: it sends back what it is sent (OpenComm32 returned " +
+                 std::to_string(handle) + ", " + ErrorCodeText(openError) + ")";
     } else {
         answer = "does not answer: OpenComm32 returned " + std::to_string(handle) +
                  (openError != 0 ? " (the thread's last error says " + ErrorCodeText(openError) + ")" : "");

@@ -14,8 +14,10 @@
 
 struct NetworkPort {
     std::string key; // as written in the file
-    int number = 0;  // 0 when the key is no COMn name
+    int number = 0;  // 0 when the key is no COMn name the library opens (COM1 and above)
     std::string url;
+    unsigned line = 0;
+    std::string refusal; // why the library refuses the entry; "" when it uses it
 };
 
 // The settings file in the folder of the loaded library, or "" when the
@@ -26,7 +28,9 @@ std::string SettingsFileOf(HMODULE library);
 // asks before it reads one.
 bool SettingsFileExists(const std::string &settingsFile);
 
-// The [Ports] entries in the order of the file; none when there is no file.
+// The [Ports] entries the library reads, in the order of the file: the
+// first copy of each key in the first [Ports] section; none when there is
+// no file, or one the library cannot read.
 std::vector<NetworkPort> ReadNetworkPorts(const std::string &settingsFile);
 
 // The entry for COMn as the library reads it when it opens the number (the
@@ -36,7 +40,9 @@ std::string MappedUrlOf(const std::string &settingsFile, int number);
 // OpenComm32 on the number and, when it opened, CloseComm32 at once; what
 // the two calls said, with any dialog they raised, and whether the handle
 // was the library's network handle or, from a library that does not read
-// the map, a local port's.
-std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &dialogs, int number);
+// the map, a local port's. *answered, when asked for, says whether a
+// network handle came back.
+std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &dialogs, int number,
+                                 bool *answered = NULL);
 
 #endif

@@ -100,6 +100,7 @@ bool TakeValuedOption(int argc, char **argv, int *at, CheckOptions *options, std
         return false;
     }
     options->dllPath = value;
+    options->dllGiven = true;
     return true;
 }
 
@@ -117,13 +118,22 @@ bool TakePort(const std::string &word, int *port, std::string *problem) {
 
 bool TakeMode(const Positionals &given, CheckOptions *options, std::string *problem) {
     if (given.count == 0) {
-        *problem = "no mode given: loopback N, pair N M, list or show N";
+        *problem = "no mode given: loopback N, pair N M, list, show N or settings [PATH]";
         return false;
     }
     const std::string &mode = given.words[0];
+    if (mode == "settings") {
+        if (given.count > 2) {
+            *problem = "settings takes at most one path";
+            return false;
+        }
+        options->mode = CheckMode::Settings;
+        options->settingsPath = given.words[1];
+        return true;
+    }
     const int wanted = mode == "loopback" || mode == "show" ? 2 : mode == "pair" ? 3 : mode == "list" ? 1 : 0;
     if (wanted == 0) {
-        *problem = "unknown mode '" + mode + "': use loopback N, pair N M, list or show N";
+        *problem = "unknown mode '" + mode + "': use loopback N, pair N M, list, show N or settings [PATH]";
         return false;
     }
     if (given.count != wanted) {
@@ -158,6 +168,8 @@ ParseOutcome ParseCheckOptions(int argc, char **argv, CheckOptions *options, std
             options->leaveDialogs = true;
         } else if (arg == "--verbose") {
             options->verbose = true;
+        } else if (arg == "--open") {
+            options->openEach = true;
         } else if (arg.compare(0, 2, "--") == 0) {
             if (!TakeValuedOption(argc, argv, &i, options, problem)) return ParseOutcome::Invalid;
         } else if (positionals.count < 3) {
@@ -167,14 +179,20 @@ ParseOutcome ParseCheckOptions(int argc, char **argv, CheckOptions *options, std
             return ParseOutcome::Invalid;
         }
     }
-    return TakeMode(positionals, options, problem) ? ParseOutcome::Run : ParseOutcome::Invalid;
+    if (!TakeMode(positionals, options, problem)) return ParseOutcome::Invalid;
+    if (options->openEach && options->mode != CheckMode::List) {
+        *problem = "--open goes with list only";
+        return ParseOutcome::Invalid;
+    }
+    return ParseOutcome::Run;
 }
 
 void PrintUsage(FILE *to, bool withExamples) {
     fputs("usage: portcheck loopback N [options]   port N has a loopback plug\n"
           "       portcheck pair N M [options]     a null-modem cable joins ports N and M\n"
-          "       portcheck list [--dll PATH]      the machine's COM ports and the network ones\n"
-          "       portcheck show N                 what the driver of port N holds, read only\n"
+          "       portcheck list [--open]          the machine's COM ports and the mapped ones\n"
+          "       portcheck show N                 what the driver of port N holds, or its map entry\n"
+          "       portcheck settings [PATH]        Sevrinport.ini as the library reads it\n"
           "\n"
           "Drives Sevrinport.dll on port N (COMN) through a whole exchange: open, set\n"
           "the line, write a test pattern, read it back, query line errors, close.\n"
@@ -182,13 +200,26 @@ void PrintUsage(FILE *to, bool withExamples) {
           "pattern back the other way.\n"
           "\n"
           "list names every COM port of the machine by number: the device it leads\n"
-          "to, its name in the registry's SERIALCOMM map, what the Ports device class\n"
-          "knows (friendly name, hardware id, a USB adapter's ids and serial number)\n"
-          "and whether it opens now (opened and closed at once, nothing written or\n"
-          "set); then the ports that Sevrinport.ini [Ports], beside the library,\n"
-          "sends to network servers, each asked through OpenComm32 and CloseComm32.\n"
+          "to, its name in the registry's SERIALCOMM map and what the Ports device\n"
+          "class knows (friendly name, hardware id, a USB adapter's ids and serial\n"
+          "number); then each entry of Sevrinport.ini [Ports], beside the library,\n"
+          "and what the library makes of it. It only looks: no port is opened (an\n"
+          "open raises DTR and RTS on many drivers, which resets many boards) and no\n"
+          "server is connected to (which could take a one-client server's only slot).\n"
+          "list --open also opens each port a moment to see whether it is free\n"
+          "(nothing written or set), and asks each mapped server through OpenComm32\n"
+          "and CloseComm32.\n"
           "show reads port N's settings record, time-outs, properties, modem lines\n"
-          "and queues; what the driver cannot give, it says, and goes on.\n"
+          "and queues; what the driver cannot give, it says, and goes on. On a\n"
+          "number that [Ports] maps, the library never opens the machine's port:\n"
+          "show names the entry as the library reads it, connects to its server\n"
+          "through OpenComm32 and CloseComm32, and says what the server holds of\n"
+          "the line.\n"
+          "settings reads Sevrinport.ini with the library's own parser, and loads,\n"
+          "opens and connects nothing: PATH is the file, its folder, or a DLL beside\n"
+          "it (default: beside --dll, or beside the checker). It prints every key\n"
+          "the library reads, its value and what the library does with it, then\n"
+          "every line the library ignores or refuses, with its number and why.\n"
           "\n"
           "options:\n"
           "  --baud N       bits per second (default 9600)\n"
@@ -202,11 +233,14 @@ void PrintUsage(FILE *to, bool withExamples) {
           "  --dialogs      leave the library's dialogs on screen for you to dismiss\n"
           "                 (by default the checker reads, prints and dismisses them)\n"
           "  --verbose      print every call of every exchange\n"
+          "  --open         list: open each port and connect to each mapped server\n"
           "  --dll PATH     the library to load (default Sevrinport.dll beside the checker)\n"
           "  --help         this text\n"
           "\n"
-          "exit status: 0 check passed; list and show: done\n"
-          "             1 check failed; show: the port would not open\n"
+          "exit status: 0 check passed; list and show: done; settings: every line used\n"
+          "             1 check failed; show: the port would not open, or its entry is\n"
+          "               refused or its server does not answer; settings: a line\n"
+          "               ignored or refused, or a file that cannot be read\n"
           "             2 invalid arguments\n"
           "             3 the library could not be loaded\n"
           "             4 the exchanges passed, but the driver holds other settings than\n"
@@ -218,7 +252,8 @@ void PrintUsage(FILE *to, bool withExamples) {
               "  portcheck loopback 1\n"
               "  portcheck loopback 3 --baud 19200 --parity e --data 7 --repeat 100\n"
               "  portcheck pair 1 2 --count 1024 --timeout 3000\n"
-              "  portcheck list         (under Wine, as the checker's tests see it)\n"
+              "  portcheck settings C:\\Plant\\Line3\\Sevrinport.dll\n"
+              "  portcheck list --open  (under Wine, as the checker's tests see it)\n"
               "      port    device                 SERIALCOMM             opens now\n"
               "      COM1    \\Device\\Serial0        \\Device\\Serial0        free\n"
               "      COM5    \\Device\\Serial4        \\Device\\Serial4        in use: error 5 (0x5): Access denied.\n"

@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <string>
 
-enum class CheckMode { Loopback, Pair, List, Show };
+enum class CheckMode { Loopback, Pair, List, Show, Settings };
 
 struct CheckOptions {
     CheckMode mode = CheckMode::Loopback;
@@ -20,7 +20,10 @@ struct CheckOptions {
     int timeoutMs = 1000;
     bool leaveDialogs = false;
     bool verbose = false;
+    bool openEach = false; // list: open each port and connect to each server, not only look
     std::string dllPath = "Sevrinport.dll";
+    bool dllGiven = false;
+    std::string settingsPath; // settings: the file, its folder or a DLL beside it; "" for the DLL's
 };
 
 enum class ParseOutcome { Run, Help, Invalid };

@@ -1,6 +1,7 @@
 #include "port_list.h"
 
 #include "device_names.h"
+#include "map_entry_text.h"
 #include "network_ports.h"
 #include "platform_text.h"
 #include "port_probe.h"
@@ -18,7 +19,9 @@ namespace {
 
 std::string OrDash(const std::string &text) { return text.empty() ? "-" : text; }
 
-void ListMachinePorts() {
+// Only with --open is each port opened: an open raises DTR and RTS on many
+// drivers, which resets many boards.
+void ListMachinePorts(bool openEach) {
     const std::map<int, std::string> dos = DosComDevices();
     const std::map<int, std::string> serialComm = SerialCommDevices();
     const std::map<int, PortsClassEntry> portsClass = PortsClassDevices();
@@ -27,17 +30,25 @@ void ListMachinePorts() {
     for (const auto &port : serialComm) numbers.insert(port.first);
     for (const auto &port : portsClass) numbers.insert(port.first);
 
-    printf("portcheck: %zu COM port%s on this machine, by number; each opened a moment to see whether it is free, "
-           "then closed\n\n",
-           numbers.size(), numbers.size() == 1 ? "" : "s");
+    printf("portcheck: %zu COM port%s on this machine, by number; %s\n\n", numbers.size(),
+           numbers.size() == 1 ? "" : "s",
+           openEach ? "each opened a moment to see whether it is free, then closed"
+                    : "none opened (list --open opens each a moment to see whether it is free)");
     if (numbers.empty()) return;
-    printf("  %-7s %-22s %-22s %s\n", "port", "device", "SERIALCOMM", "opens now");
+    if (openEach)
+        printf("  %-7s %-22s %-22s %s\n", "port", "device", "SERIALCOMM", "opens now");
+    else
+        printf("  %-7s %-22s %s\n", "port", "device", "SERIALCOMM");
     for (int number : numbers) {
         const auto inDos = dos.find(number);
         const auto inMap = serialComm.find(number);
-        printf("  %-7s %-22s %-22s %s\n", PortName(number).c_str(),
-               OrDash(inDos == dos.end() ? "" : inDos->second).c_str(),
-               OrDash(inMap == serialComm.end() ? "" : inMap->second).c_str(), OpensNow(number).c_str());
+        const std::string device = OrDash(inDos == dos.end() ? "" : inDos->second);
+        const std::string inSerialComm = OrDash(inMap == serialComm.end() ? "" : inMap->second);
+        if (openEach)
+            printf("  %-7s %-22s %-22s %s\n", PortName(number).c_str(), device.c_str(), inSerialComm.c_str(),
+                   OpensNow(number).c_str());
+        else
+            printf("  %-7s %-22s %s\n", PortName(number).c_str(), device.c_str(), inSerialComm.c_str());
         const auto inClass = portsClass.find(number);
         if (inClass == portsClass.end()) continue;
         const PortsClassEntry &entry = inClass->second;
@@ -49,10 +60,45 @@ void ListMachinePorts() {
     }
 }
 
+// What the library makes of an entry, read from the file alone.
+std::string EntryAsRead(const NetworkPort &port) {
+    if (port.number <= 0) return "not asked: '" + port.key + "' is no COMn name";
+    if (!port.refusal.empty()) return "refused: the entry " + port.refusal;
+    return DescribeMapEntry(port.url);
+}
+
+void ListMapEntries(const std::string &settingsFile, const std::vector<NetworkPort> &entries) {
+    printf("\nports that [Ports] in %s maps, as the library reads each entry; none connected to (list --open "
+           "asks each through OpenComm32 and CloseComm32):\n\n",
+           settingsFile.c_str());
+    printf("  %-7s %-34s %s\n", "port", "entry", "the library");
+    for (const NetworkPort &port : entries)
+        printf("  %-7s %-34s %s\n", port.key.c_str(), port.url.c_str(), EntryAsRead(port).c_str());
+}
+
+// A refused entry or a key the library never looks up reaches no server:
+// it is not asked.
+void AskMapEntries(const SevrinportCalls &calls, const CheckOptions &options, const std::string &settingsFile,
+                   const std::vector<NetworkPort> &entries) {
+    printf("\nports mapped to network servers by [Ports] in %s; each asked through OpenComm32 and "
+           "CloseComm32:\n\n",
+           settingsFile.c_str());
+    printf("  %-7s %-34s %s\n", "port", "server", "answers");
+    DialogWatcher dialogs;
+    if (!dialogs.Start(!options.leaveDialogs))
+        fprintf(stderr, "portcheck: cannot watch for dialogs; any dialog will wait for you\n");
+    for (const NetworkPort &port : entries) {
+        const bool asked = port.number > 0 && port.refusal.empty();
+        const std::string answer = asked ? AnswerThroughLibrary(calls, dialogs, port.number) : EntryAsRead(port);
+        printf("  %-7s %-34s %s\n", port.key.c_str(), port.url.c_str(), answer.c_str());
+    }
+    dialogs.Stop();
+}
+
 } // namespace
 
 int ListPorts(const CheckOptions &options) {
-    ListMachinePorts();
+    ListMachinePorts(options.openEach);
     fflush(stdout);
 
     SevrinportLibrary library;
@@ -68,18 +114,9 @@ int ListPorts(const CheckOptions &options) {
                OrDash(settingsFile).c_str());
         return 0;
     }
-    printf("\nports mapped to network servers by [Ports] in %s; each asked through OpenComm32 and "
-           "CloseComm32:\n\n",
-           settingsFile.c_str());
-    printf("  %-7s %-34s %s\n", "port", "server", "answers");
-    DialogWatcher dialogs;
-    if (!dialogs.Start(!options.leaveDialogs))
-        fprintf(stderr, "portcheck: cannot watch for dialogs; any dialog will wait for you\n");
-    for (const NetworkPort &port : network) {
-        const std::string answer = port.number > 0 ? AnswerThroughLibrary(library.calls(), dialogs, port.number)
-                                                   : "not asked: '" + port.key + "' is no COMn name";
-        printf("  %-7s %-34s %s\n", port.key.c_str(), port.url.c_str(), answer.c_str());
-    }
-    dialogs.Stop();
+    if (options.openEach)
+        AskMapEntries(library.calls(), options, settingsFile, network);
+    else
+        ListMapEntries(settingsFile, network);
     return 0;
 }

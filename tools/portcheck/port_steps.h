@@ -33,6 +33,8 @@ public:
     const std::string &settingsNotTaken() const { return notTaken_; }
     // After them, whenever the port is open.
     bool portOpen() const { return handle_ > 0; }
+    // Whether the line settings asked for reached no one: the server's.
+    bool lineLeftToServer() const { return LineLeftToServer(mapped_, handle_); }
     bool ClosePort(RowLog &rows, StepResult *failure);
 
     // The parts of one exchange.

@@ -19,13 +19,12 @@ void CheckFigures::Count(const StepResult &exchange, int planned) {
     ++failedExchanges;
 }
 
-void PrintPlan(const CheckOptions &options) {
+void PrintPlan(const CheckOptions &options, const MappedPort &mapped) {
     const bool pair = options.mode == CheckMode::Pair;
-    printf("portcheck: %s on %s%s at %s, %d bytes per exchange, %d exchange%s, reads wait %d ms beyond the line "
-           "time\n\n",
-           ModeName(options).c_str(), PortName(options.port).c_str(),
-           pair ? (" with the far end on " + PortName(options.farPort)).c_str() : "", LineSummary(options).c_str(),
-           options.count, options.repeat, Plural(options.repeat), options.timeoutMs);
+    printf("portcheck: %s on %s%s %s, %d bytes per exchange, %d exchange%s, %s\n\n", ModeName(options).c_str(),
+           PortName(options.port).c_str(), pair ? (" with the far end on " + PortName(options.farPort)).c_str() : "",
+           PlannedLineText(mapped, options).c_str(), options.count, options.repeat, Plural(options.repeat),
+           PlannedReadText(mapped, options).c_str());
 }
 
 void PrintProgress(const CheckOptions &options, const CheckFigures &figures, double secondsSoFar) {
@@ -60,11 +59,14 @@ int PrintVerdict(const CheckOptions &options, const CheckFigures &figures, const
                    figures.verified, figures.expected);
         return 1;
     }
+    // On socket:// nothing set the line, so no verdict says it was at one.
+    const std::string atLine = figures.lineNotSet ? "" : " at " + line;
     if (figures.failedExchanges > 0) {
-        printf("%s FAILED: %d of %d exchange%s with errors, %lld of %lld bytes as sent at %s; first at %s: %s\n",
+        printf("%s FAILED: %d of %d exchange%s with errors, %lld of %lld bytes as sent%s; first at %s: %s\n",
                mode.c_str(), figures.failedExchanges, exchanges, Plural(exchanges), figures.verified, figures.expected,
-               line.c_str(), figures.firstError.step.c_str(), figures.firstError.why.c_str());
+               atLine.c_str(), figures.firstError.step.c_str(), figures.firstError.why.c_str());
         if (!figures.notTaken.empty()) printf("  and %s\n", figures.notTaken.c_str());
+        if (figures.lineNotSet) printf("  %s\n", LineNotSetText(options).c_str());
         return 1;
     }
     if (closeFailure.outcome != Outcome::Clean) {
@@ -78,14 +80,21 @@ int PrintVerdict(const CheckOptions &options, const CheckFigures &figures, const
     }
     const long long each = static_cast<long long>(options.count) * exchanges;
     const std::string times = exchanges > 1 ? " in " + std::to_string(exchanges) + " exchanges" : "";
+    const std::string port = PortName(options.port);
+    // A pair's far end is the checker's own, set as asked.
+    const std::string notSet =
+        !figures.lineNotSet ? ""
+                            : "; " + LineNotSetText(options) + (options.mode == CheckMode::Pair ? " on " + port : "");
     if (options.mode == CheckMode::Pair) {
-        const std::string port = PortName(options.port), far = PortName(options.farPort);
-        printf("pair OK: %lld of %lld bytes %s->%s and %lld of %lld bytes %s->%s at %s%s\n", each, each, port.c_str(),
-               far.c_str(), each, each, far.c_str(), port.c_str(), line.c_str(), times.c_str());
+        const std::string farName = PortName(options.farPort);
+        printf("pair OK: %lld of %lld bytes %s->%s and %lld of %lld bytes %s->%s%s%s%s\n", each, each, port.c_str(),
+               farName.c_str(), each, each, farName.c_str(), port.c_str(), atLine.c_str(), times.c_str(),
+               notSet.c_str());
         printf("  checked: every byte compared, at the far end one way and through 3-byte ReadComm32/ReadBuff32 "
                "reads the other; line clean and nothing left waiting after each exchange\n");
     } else {
-        printf("loopback OK: %lld of %lld bytes echoed at %s%s\n", each, each, line.c_str(), times.c_str());
+        printf("loopback OK: %lld of %lld bytes echoed%s%s%s\n", each, each, atLine.c_str(), times.c_str(),
+               notSet.c_str());
         printf("  checked: every byte of the echo compared through 3-byte ReadComm32/ReadBuff32 reads; line clean "
                "and nothing left waiting after each exchange\n");
     }

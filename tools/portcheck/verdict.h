@@ -3,6 +3,7 @@
 #ifndef PORTCHECK_VERDICT_H
 #define PORTCHECK_VERDICT_H
 
+#include "mapped_port.h"
 #include "options.h"
 #include "step_result.h"
 
@@ -10,18 +11,20 @@
 struct CheckFigures {
     int exchanges = 0;
     int failedExchanges = 0;
-    long long verified = 0; // bytes that arrived as sent
-    long long expected = 0; // bytes that should have arrived
-    double seconds = 0;     // all the exchanges took
-    StepResult firstError;  // of the first exchange that went wrong
-    std::string notTaken;   // the settings the driver kept otherwise than asked
+    long long verified = 0;  // bytes that arrived as sent
+    long long expected = 0;  // bytes that should have arrived
+    double seconds = 0;      // all the exchanges took
+    StepResult firstError;   // of the first exchange that went wrong
+    std::string notTaken;    // the settings the driver kept otherwise than asked
+    bool lineNotSet = false; // the line is the server's: the settings asked for were sent to no one
 
     // Counts one exchange that was to carry `planned` bytes.
     void Count(const StepResult &exchange, int planned);
 };
 
-// The line above the rows: mode, ports, line and how much is exchanged.
-void PrintPlan(const CheckOptions &options);
+// The line above the rows: mode, ports, line and how much is exchanged,
+// and, on a mapped port, what the map makes of the line and the reads.
+void PrintPlan(const CheckOptions &options, const MappedPort &mapped);
 
 // After an exchange of a repeated check, every tenth of the way.
 void PrintProgress(const CheckOptions &options, const CheckFigures &figures, double secondsSoFar);

@@ -1,6 +1,7 @@
 #include "port_test.h"
 
 #include "diag/log_entry.h"
+#include "diag/setting_notice.h"
 
 #include <ftw.h>
 #include <limits.h>
@@ -13,6 +14,7 @@ void ResetLibraryState() {
     ResetPortContext();
     FakeDeviceReset();
     DialogRecorderReset();
+    ForgetSettingNotices();
 }
 
 bool LogFileExists() {

@@ -8,6 +8,13 @@ PlatformSpy &Spy() { return g_spy; }
 
 static HANDLE WINAPI SpyCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                     DWORD disposition, DWORD flags, HANDLE templateFile) {
+    const std::string opened = name != NULL ? name : "";
+    const std::string settings = "\\Sevrinport.ini";
+    if (opened.size() >= settings.size() &&
+        opened.compare(opened.size() - settings.size(), settings.size(), settings) == 0) {
+        ++g_spy.settingsOpens;
+        return CreateFileA(name, access, share, security, disposition, flags, templateFile);
+    }
     ++g_spy.opens;
     g_spy.calls.push_back("CreateFileA");
     g_spy.openName = name != NULL ? name : "";
@@ -84,13 +91,6 @@ static BOOL WINAPI SpyCloseHandle(HANDLE handle) {
     return CloseHandle(handle);
 }
 
-static DWORD WINAPI SpyGetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR value, DWORD size,
-                                                LPCSTR file) {
-    ++g_spy.profileReads;
-    g_spy.calls.push_back("GetPrivateProfileStringA");
-    return GetPrivateProfileStringA(section, key, fallback, value, size, file);
-}
-
 bool InstallPlatformSpy(HMODULE module) {
     g_spy = PlatformSpy();
     bool ok = true;
@@ -101,7 +101,5 @@ bool InstallPlatformSpy(HMODULE module) {
     ok &= PatchImport(module, "ReadFile", reinterpret_cast<void *>(SpyReadFile)) != NULL;
     ok &= PatchImport(module, "ClearCommError", reinterpret_cast<void *>(SpyClearCommError)) != NULL;
     ok &= PatchImport(module, "CloseHandle", reinterpret_cast<void *>(SpyCloseHandle)) != NULL;
-    ok &=
-        PatchImport(module, "GetPrivateProfileStringA", reinterpret_cast<void *>(SpyGetPrivateProfileStringA)) != NULL;
     return ok;
 }

@@ -52,8 +52,9 @@ struct PlatformSpy {
     int closes;
     HANDLE closeHandle;
 
-    // GetPrivateProfileStringA: the settings file read through the platform.
-    int profileReads;
+    // CreateFileA of a Sevrinport.ini: the settings file opened (not counted
+    // among the opens above).
+    int settingsOpens;
 };
 
 // The records of the current load; cleared by InstallPlatformSpy.

@@ -3,7 +3,7 @@
 # winsupport/wine-env.sh.
 #   portcheck_test.sh CHECK BUILD_DIR
 # CHECK: arguments | loopback | pair | open_fails | far_end_gone | not_taken |
-#        list | show | network | loop | replay
+#        list | show | network | settings | loop | replay
 set -uo pipefail
 check=$1
 BUILD=$(cd "$2" && pwd)
@@ -64,6 +64,7 @@ check_arguments() {
         "loopback 0|port '0' is not a number from 1 to 255"
         "echo 3|unknown mode 'echo'"
         "list 3|list takes no port number"
+        "show 1 --open|--open goes with list only"
         "show|show takes one port number"
         "show 1 2|show takes one port number"
         "show 256|port '256' is not a number from 1 to 255"
@@ -269,17 +270,42 @@ check_list() {
     cp "$BUILD/bin/Sevrinport.dll" bare/
     local server_port
     server_port=$(free_tcp_port)
-    socat "tcp-listen:$server_port,bind=127.0.0.1,reuseaddr,fork" exec:cat </dev/null >/dev/null 2>&1 &
+    # Each connection the server takes is a line of its log.
+    socat -d -d "tcp-listen:$server_port,bind=127.0.0.1,reuseaddr,fork" exec:cat </dev/null >/dev/null 2>"$WORK/server.log" &
     WINE_ENV_PIDS+=($!)
     local i
     for i in $(seq 1 100); do (exec 3<>"/dev/tcp/127.0.0.1/$server_port") 2>/dev/null && break; sleep 0.05; done
-    # One server that answers, one that is not there, one key that is no port.
-    printf '[Ports]\r\nCOM1=socket://127.0.0.1:%s\r\nCOM%s=rfc2217://127.0.0.1:9\r\nPrinter=socket://127.0.0.1:9\r\n' \
-        "$server_port" "$WINE_REFUSED_PORT" >app/Sevrinport.ini
+    # One server that answers, one that is not there, an entry that does
+    # not parse, and keys that are no port.
+    printf '[Ports]\r\nCOM1=socket://127.0.0.1:%s\r\nCOM%s=rfc2217://127.0.0.1:9\r\nCOM4=rfc2217://127.0.0.1:%s?speed=1\r\nPrinter=socket://127.0.0.1:9\r\nCOM0=socket://127.0.0.1:%s\r\n' \
+        "$server_port" "$WINE_REFUSED_PORT" "$server_port" "$server_port" >app/Sevrinport.ini
     mark_port_settings
-    local before
+    local before connections
     before=$(port_settings)
-    CHECKER="$WORK/app/portcheck.exe" run_checker 60 list list
+    sleep 0.2
+    connections=$(grep -c 'accepting connection' server.log)
+
+    # By default it only looks: no port opened, no server connected to.
+    CHECKER="$WORK/app/portcheck.exe" WINEDEBUG=+file run_checker 60 look list
+    expect_exit look 0
+    grep -Eq 'NtCreateFile.*name=L"\\\\\?\?\\\\COM[0-9]' look.err && fail "look: opened a port"
+    sleep 0.2
+    [ "$(grep -c 'accepting connection' server.log)" = "$connections" ] && pass "look: connected to no server" ||
+        fail "look: connected to the server"
+    expect_settings_kept look "$before"
+    expect_line look out '^portcheck: [0-9]+ COM ports on this machine, by number; none opened \(list --open opens each'
+    expect_line look out '^  COM1 +\\Device\\Serial0 +\\Device\\Serial0$'
+    expect_line look out '^  COM16 +\\Device\\Serial15 +\\Device\\Serial15$'
+    grep -Eq '^  COM[0-9]+ .*(free|in use|cannot open|opens, but)' look.out && fail "look: says whether a port opens"
+    expect_line look out '^ports that \[Ports\] in .*\\app\\Sevrinport.ini maps, as the library reads each entry; none connected to'
+    expect_line look out "^  COM1 +socket://127.0.0.1:$server_port +network port, raw TCP .*: server 127.0.0.1, TCP port $server_port; "
+    expect_line look out "^  COM$WINE_REFUSED_PORT +rfc2217://127.0.0.1:9 +network port, RFC 2217 "
+    # A bad entry is refused by the library: no server is asked.
+    expect_line look out "^  COM4 +rfc2217://127.0.0.1:$server_port\\?speed=1 +refused: the entry does not parse: an unknown option"
+    expect_line look out "^  Printer +socket://127.0.0.1:9 +not asked: 'Printer' is no COMn name$"
+    expect_line look out "^  COM0 +socket://127.0.0.1:$server_port +not asked: 'COM0' is no COMn name$"
+
+    CHECKER="$WORK/app/portcheck.exe" run_checker 60 list list --open
     expect_exit list 0
     expect_settings_kept list "$before"
 
@@ -315,7 +341,9 @@ check_list() {
     expect_line list out '^ports mapped to network servers by \[Ports\] in .*\\app\\Sevrinport.ini; each asked through OpenComm32 and CloseComm32:$'
     expect_line list out "^  COM1 +socket://127.0.0.1:$server_port +answers: OpenComm32 returned network handle [0-9]+, CloseComm32 closed it$"
     expect_line list out "^  COM$WINE_REFUSED_PORT +rfc2217://127.0.0.1:9 +does not answer: OpenComm32 returned -1"
+    expect_line list out "^  COM4 +rfc2217://127.0.0.1:$server_port\\?speed=1 +refused: the entry does not parse: an unknown option"
     expect_line list out "^  Printer +socket://127.0.0.1:9 +not asked: 'Printer' is no COMn name$"
+    expect_line list out "^  COM0 +socket://127.0.0.1:$server_port +not asked: 'COM0' is no COMn name$"
     [ -e Sevrinport.txt ] || [ -e app/Sevrinport.txt ] && fail "list: wrote a log file"
 
     # What the Ports class knows, under the row of its port.
@@ -337,9 +365,9 @@ check_list() {
     expect_exit bare 0
     expect_line bare out '^no ports mapped to network servers: there is no .*\\bare\\Sevrinport.ini$'
     # Without the library the machine's ports are still listed.
-    run_checker 60 no-library list --dll 'nowhere\Sevrinport.dll'
+    run_checker 60 no-library list --open --dll 'nowhere\Sevrinport.dll'
     expect_exit no-library 3
-    expect_line no-library out '^  COM1 +\\Device\\Serial0 '
+    expect_line no-library out '^  COM1 +\\Device\\Serial0 +\\Device\\Serial0 +free$'
     expect_line no-library out '^network ports: not known, cannot load nowhere\\Sevrinport.dll: error 126 '
 }
 
@@ -369,6 +397,43 @@ check_show() {
     expect_line again out '^  cbInQue +5 bytes waiting to be read$'
     expect_settings_kept show "$before"
 
+    # A mapped number is the map's entry, never the machine's port: shown as
+    # the library reads it, connected to through the library.
+    mkdir -p app
+    cp "$BUILD/bin/portcheck.exe" "$BUILD/bin/Sevrinport.dll" app/
+    local server_port
+    server_port=$(free_tcp_port)
+    socat "tcp-listen:$server_port,bind=127.0.0.1,reuseaddr,fork" exec:cat </dev/null >/dev/null 2>&1 &
+    WINE_ENV_PIDS+=($!)
+    local i
+    for i in $(seq 1 100); do (exec 3<>"/dev/tcp/127.0.0.1/$server_port") 2>/dev/null && break; sleep 0.05; done
+    printf '[Ports]\r\nCOM%s=socket://127.0.0.1:%s?read_timeout_ms=1000\r\nCOM%s=rfc2217://127.0.0.1:9\r\nCOM%s=socket://127.0.0.1\r\nCOM%s=\r\n' \
+        "$port" "$server_port" "$loop" "$WINE_CABLE_PORT" "$WINE_CABLE_FAR_PORT" >app/Sevrinport.ini
+    CHECKER="$WORK/app/portcheck.exe" WINEDEBUG=+file run_checker 60 mapped show "$port"
+    expect_exit mapped 0
+    expect_line mapped out "^portcheck: COM$port is mapped by \\[Ports\\] in .*\\\\app\\\\Sevrinport.ini: the library opens the entry, never the machine's own COM$port"
+    expect_line mapped out "^  entry +\"socket://127.0.0.1:$server_port\\?read_timeout_ms=1000\" \\(line 2\\)\$"
+    expect_line mapped out "^  the library +network port, raw TCP .*: server 127.0.0.1, TCP port $server_port; "
+    expect_line mapped out '^  connects +answers: OpenComm32 returned network handle [0-9]+, CloseComm32 closed it$'
+    expect_line mapped out "^  line settings +nothing to ask: on socket:// the line settings are the server's"
+    grep -q '^settings record' mapped.out && fail "mapped: showed the machine's port"
+    grep -Eq "NtCreateFile.*name=L\"\\\\\\\\\\?\\?\\\\\\\\COM$port\"" mapped.err && fail "mapped: opened the machine's COM$port"
+    # Each way the entry can fail, with its own exit status.
+    local entry n name wanted
+    for entry in \
+        "$loop|nobody|^  connects +does not answer: OpenComm32 returned -1" \
+        "$WINE_CABLE_PORT|no-port|^  the library +refuses it: the entry does not parse: no ':' and port after the host$" \
+        "$WINE_CABLE_FAR_PORT|empty|^  connects +not tried: OpenComm32 of COM$WINE_CABLE_FAR_PORT is refused with error 161"; do
+        IFS='|' read -r n name wanted <<<"$entry"
+        CHECKER="$WORK/app/portcheck.exe" run_checker 60 "$name" show "$n"
+        expect_exit "$name" 1
+        expect_line "$name" out "$wanted"
+        grep -q '^settings record' "$name.out" && fail "$name: showed the machine's port"
+    done
+    expect_line empty out '^  entry +"" \(line 5\)$'
+    expect_line empty out "^  the library +refuses it: the entry is empty$"
+    expect_settings_kept mapped "$before"
+
     run_checker 60 refused show "$WINE_REFUSED_PORT"
     expect_exit refused 1
     expect_line refused out "^portcheck: COM$WINE_REFUSED_PORT cannot be opened: error 5 \(0x5\)"
@@ -383,6 +448,72 @@ check_show() {
 # The unchanged checker beside a copy of the library whose Sevrinport.ini
 # maps the loopback number to pySerial's RFC 2217 server, which serves one
 # end of a pseudo-terminal pair, and an unmapped number to a TCP echo.
+check_settings() {
+    mkdir -p app
+    cp "$BUILD/bin/portcheck.exe" "$BUILD/bin/Sevrinport.dll" app/
+    # The file the library reads is the one beside the DLL, wherever the
+    # checker is asked from: beside --dll, in a folder, or by name.
+    printf '[Trace]\r\nOutput=C:\\Traces\\line3.txt\r\nLimit=16M\r\n[Dialogs]\r\nShow=no\r\n[Ports]\r\nCOM3=rfc2217://10.0.0.5:4001?read_timeout_ms=500\r\nCOM4=socket://[fd00::15]:4002\r\n' >app/Sevrinport.ini
+    local how
+    for how in "settings" "settings --dll app/Sevrinport.dll" "settings app" "settings app/Sevrinport.ini"; do
+        # shellcheck disable=SC2086
+        WINEDEBUG=+loaddll run_checker 30 good $how
+        expect_exit "good ($how)" 0
+        grep -q 'trace:loaddll.*Sevrinport' good.err && fail "good ($how): loaded the library"
+    done
+    CHECKER="$WORK/app/portcheck.exe"
+    run_checker 30 good settings
+    expect_exit good 0
+    expect_line good out '^portcheck: .*\\app\\Sevrinport.ini, read as Sevrinport.dll beside it reads it'
+    expect_line good out '^  \[Trace\] Output +"C:\\Traces\\line3.txt" \(line 2\)$'
+    expect_line good out '^ +the trace is appended to C:\\Traces\\line3.txt; read once'
+    expect_line good out '^ +the trace file moves to its .old name past 16777216 bytes$'
+    expect_line good out '^ +no dialog shows: each is written to the log instead$'
+    expect_line good out '^  \[Ports\] COM3 +"rfc2217://10.0.0.5:4001\?read_timeout_ms=500" \(line 7\)$'
+    expect_line good out '^ +network port, RFC 2217 .*: server 10.0.0.5, TCP port 4001; connect time-out 3000 ms \(the default\); a read ends after 500 ms$'
+    expect_line good out '^ +network port, raw TCP .*: server fd00::15, TCP port 4002;.* no read_timeout_ms: a read waits'
+    expect_line good out '^settings OK: every line is used as written$'
+
+    # Every kind of line the library ignores or refuses, each by its number.
+    printf '%s\r\n' 'COM9=socket://h:1' '[Dialogs]' 'Show=no ; keep them off' '[Trace]' 'Limit=17179869184G' \
+        '[Ports]' 'COM15=' 'COM3=rfc2217://h:1?connect_timeout_ms=0' 'COM3=socket://h:2' 'COM0=socket://h:3' \
+        'COM16=socket://h:1 ; line 2' '[Dialog]' 'Show=no' '[Ports]' 'COM17=socket://h:4' '[Trace' \
+        "COM18=socket://$(printf 'h%.0s' {1..600}):1" '; a comment' '' >app/Sevrinport.ini
+    run_checker 30 bad settings
+    expect_exit bad 1
+    expect_line bad out '^  line 1 +ignored +COM9=?: before any section$'
+    expect_line bad out '^  line 3 +refused +\[Dialogs\] Show="no ; keep them off" is neither yes nor no'
+    expect_line bad out '^  line 5 +refused +\[Trace\] Limit="17179869184G" is not a size from 1 byte to 1024G'
+    expect_line bad out '^  line 7 +refused +\[Ports\] COM15 is empty: OpenComm32 of COM15 is refused \(error 161\)'
+    expect_line bad out '^  line 8 +refused +\[Ports\] COM3 does not parse: connect_timeout_ms is not a whole number of milliseconds from 1 to 86400000'
+    expect_line bad out '^  line 9 +ignored +\[Ports\] COM3: a second copy of the key; line 8 is read$'
+    expect_line bad out '^  line 10 +ignored +\[Ports\] COM0: unknown key'
+    expect_line bad out '^  line 11 +refused +\[Ports\] COM16 does not parse: the port is not a number'
+    expect_line bad out '^  line 12 +ignored +\[Dialog\]: unknown section'
+    expect_line bad out '^  line 13 +ignored +\[Dialog\] Show: under a section the library does not read$'
+    expect_line bad out '^  line 14 +ignored +\[Ports\]: a second copy of the section; line 6 is read$'
+    expect_line bad out '^  line 15 +refused +\[Ports\] COM17: under a second \[Ports\] section, which is ignored: OpenComm32 of COM17 is refused'
+    expect_line bad out "^  line 16 +ignored +a section line without '\]'"
+    expect_line bad out "^  line 17 +ignored +COM18: under the section line 16 without '\\]'\$"
+    expect_line bad out '^settings NOT AS WRITTEN: 6 lines refused, 8 ignored$'
+    grep -Eq '^  line (18|19) ' bad.out && fail "bad: a comment or a blank line listed"
+
+    printf '[Ports]\r\nCOM18=socket://%s:1\r\n' "$(printf 'h%.0s' {1..600})" >app/Sevrinport.ini
+    run_checker 30 long settings
+    expect_exit long 1
+    expect_line long out '^  line 2 +refused +\[Ports\] COM18 is longer than 511 characters: OpenComm32 of COM18 is refused'
+
+    printf '\xff\xfe[\0P\0' >app/Sevrinport.ini
+    run_checker 30 utf16 settings
+    expect_exit utf16 1
+    expect_line utf16 out 'cannot be read \(it is no text: a NUL byte or UTF-16; save it as ANSI or UTF-8\): no setting in it is used; every OpenComm32 is refused with error 161'
+
+    rm app/Sevrinport.ini
+    run_checker 30 none settings
+    expect_exit none 0
+    expect_line none out '^portcheck: there is no .*Sevrinport.ini: the library runs as without one'
+}
+
 check_network() {
     network_env_up || exit 1
     mkdir -p app
@@ -391,10 +522,13 @@ check_network() {
     # pySerial's server takes the next client only once it has seen the last go.
     url="rfc2217://127.0.0.1:$(cat "$WINE_PORTS/rfc2217.port")?connect_timeout_ms=8000&read_timeout_ms=1000"
     echo_url="socket://127.0.0.1:$(cat "$WINE_PORTS/echo.port")?read_timeout_ms=1000"
-    printf '[Ports]\r\nCOM%s=%s\r\nCOM%s=%s\r\n' "$loop" "$url" "$sock" "$echo_url" >app/Sevrinport.ini
+    # And a socket:// port without read_timeout_ms, on which nothing ends a read.
+    local endless=$WINE_REFUSED_PORT endless_url="socket://127.0.0.1:$(cat "$WINE_PORTS/echo.port")"
+    printf '[Ports]\r\nCOM%s=%s\r\nCOM%s=%s\r\nCOM%s=%s\r\n' "$loop" "$url" "$sock" "$echo_url" \
+        "$endless" "$endless_url" >app/Sevrinport.ini
     CHECKER="$WORK/app/portcheck.exe"
 
-    run_checker 60 net-list list
+    run_checker 60 net-list list --open
     expect_exit net-list 0
     expect_line net-list out "^  COM$loop +rfc2217://127\\.0\\.0\\.1:[0-9]+\\?connect_timeout_ms=8000&read_timeout_ms=1000 +answers: OpenComm32 returned network handle [0-9]+, CloseComm32 closed it$"
     expect_line net-list out "^  COM$sock +socket://127\\.0\\.0\\.1:[0-9]+\\?read_timeout_ms=1000 +answers: OpenComm32 returned network handle "
@@ -411,6 +545,7 @@ check_network() {
     # setting its port refuses: the baud rate is what can be seen to arrive.
     run_checker 120 net-loop loopback "$loop" --baud 19200 --count 1024 --repeat 3
     expect_exit net-loop 0
+    expect_line net-loop out '^portcheck: loopback on COM[0-9]+ = rfc2217://.* at 19200 8N1, sent to the server, 1024 bytes per exchange, 3 exchanges, reads end after the map.s read_timeout_ms=1000$'
     expect_line net-loop out '^loopback OK: 3072 of 3072 bytes echoed at 19200 8N1 in 3 exchanges$'
     expect_line net-loop out "^  checker: handle [0-9]+ is the library's network handle for COM$loop = rfc2217://.*: no SetCommTimeouts, PurgeComm or GetCommState on it"
     expect_line net-loop out "^  checker: reads end after the map's read_timeout_ms=1000 instead of --timeout$"
@@ -427,10 +562,24 @@ check_network() {
     done
     [ -e app/Sevrinport.txt ] && fail "net-loop: a clean run left a log file"
 
+    # On socket:// nothing sets the line: neither the plan nor the verdict
+    # says it was at one.
     run_checker 60 net-socket loopback "$sock"
     expect_exit net-socket 0
-    expect_line net-socket out '^loopback OK: 64 of 64 bytes echoed at 9600 8N1$'
+    expect_line net-socket out "^portcheck: loopback on COM$sock = socket://127\\.0\\.0\\.1:[0-9]+\\?read_timeout_ms=1000, 64 bytes per exchange, 1 exchange, reads end after the map's read_timeout_ms=1000; on socket:// the line settings are the server's; 9600 8N1 is not set\$"
+    expect_line net-socket out "^loopback OK: 64 of 64 bytes echoed; on socket:// the line settings are the server's; 9600 8N1 was not set\$"
     expect_line net-socket out '^  checker: socket:// keeps the line settings on the server: SetCommState32 sent nothing'
+    grep -q 'reads wait 1000 ms beyond the line time' net-socket.out && fail "net-socket: the plan speaks of a line time"
+
+    # Without read_timeout_ms, neither check starts: it names what to add.
+    local mode
+    for mode in "loopback $endless" "pair $endless $far"; do
+        # shellcheck disable=SC2086
+        run_checker 30 net-endless $mode
+        expect_exit "net-endless ($mode)" 1
+        expect_line net-endless out "^${mode%% *} FAILED before OpenComm32: COM$endless = $endless_url sets no read_timeout_ms, so a read that meets silence would wait for ever: add \\?read_timeout_ms=1000 to the entry in .*\\\\app\\\\Sevrinport.ini\$"
+        grep -Eq '^  OpenComm32 ' net-endless.out && fail "net-endless ($mode): opened the port"
+    done
 }
 
 # The library-call rows of a run, with the handle the open gave written H
@@ -493,7 +642,7 @@ check_replay() {
 }
 
 case "$check" in
-    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | loop | replay) "check_$check" ;;
+    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings | loop | replay) "check_$check" ;;
     *) echo "unknown check: $check"; exit 2 ;;
 esac
 [ "$failures" = 0 ] || { echo "$failures failed"; exit 1; }

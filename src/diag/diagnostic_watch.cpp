@@ -1,0 +1,5 @@
+#include "diagnostic_watch.h"
+
+#include <stddef.h>
+
+DiagnosticWatch g_diagnosticWatch = {NULL, NULL};

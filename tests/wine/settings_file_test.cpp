@@ -1,0 +1,112 @@
+// Sevrinport.ini beside a copy of the DLL, read as the library reads it:
+// an entry it cannot use refuses the open (GetLastError 161), never the
+// machine's own port of that number, which is there; a Show= that is no
+// clear yes keeps the dialogs off. Each says why in the log, once.
+#include "support/sevrinport_fixture.h"
+
+#include "oracles/log_entries.h"
+
+#include <stdio.h>
+
+#include <algorithm>
+
+namespace {
+
+struct SettingsCase {
+    const char *what;
+    std::string text;  // the file's bytes
+    bool opens;        // OpenComm32 of the loopback port gives a handle
+    bool dialog;       // a failed read shows its dialog
+    bool told;         // the log says why the setting is not used as written
+    std::string entry; // that entry after its file, when checked whole
+};
+
+} // namespace
+
+class SettingsFileTest : public SevrinportTest {
+protected:
+    void SetUp() override {
+        SevrinportTest::SetUp();
+        if (HasFatalFailure()) return;
+        library_.Unload();
+        kit_ = scratch_.path() + "\\kit";
+        ASSERT_TRUE(CreateDirectoryA(kit_.c_str(), NULL));
+        ASSERT_TRUE(CopyFileA(SevrinportBesideProgram().c_str(), (kit_ + "\\Sevrinport.dll").c_str(), FALSE));
+    }
+    void TearDown() override {
+        library_.Unload();
+        DeleteFileA((kit_ + "\\Sevrinport.dll").c_str());
+        DeleteFileA((kit_ + "\\Sevrinport.ini").c_str());
+        RemoveDirectoryA(kit_.c_str());
+        SevrinportTest::TearDown();
+    }
+
+    void Write(const std::string &text) {
+        FILE *ini = fopen((kit_ + "\\Sevrinport.ini").c_str(), "wb");
+        ASSERT_NE(ini, nullptr);
+        fwrite(text.data(), 1, text.size(), ini);
+        fclose(ini);
+    }
+
+    std::string kit_;
+};
+
+TEST_F(SettingsFileTest, EachValueDoesWhatTheFilePlainlyAsksOrSaysWhyNot) {
+    const std::string port = "COM" + std::to_string(kLoopbackPort);
+    const std::string refused = "OpenComm32 of " + port + " is refused with error 161, never the machine's own " + port;
+    const SettingsCase cases[] = {
+        {"no [Ports] entry for it", "[Ports]\r\nCOM200=socket://127.0.0.1:1\r\n", true, true, false, ""},
+        {"empty", "[Ports]\r\n" + port + "=\r\n", false, true, true,
+         " line 2: [Ports] " + port + "=\"\" is empty; " + refused},
+        {"too long", "[ports]\r\n" + port + "=socket://127.0.0.1:1?read_timeout_ms=1" + std::string(500, '0') + "\r\n",
+         false, true, true, ""},
+        {"a comment after it", "[Ports]\r\n" + port + "=socket://127.0.0.1:1 ; the box\r\n", false, true, true, ""},
+        {"a connect time-out of 0", "[Ports]\r\n" + port + "=rfc2217://127.0.0.1:1?connect_timeout_ms=0\r\n", false,
+         true, true, ""},
+        {"only under a second [Ports]", "[Ports]\r\n[Trace]\r\n[PORTS]\r\n" + port + "=socket://127.0.0.1:1\r\n", false,
+         true, true, " line 4: [Ports] " + port + " is under a second [Ports] section, which is ignored; " + refused},
+        {"no text", std::string("\xff\xfe[\0P\0o\0", 8), false, true, true, ""},
+        {"Show=n", "[Dialogs]\r\nShow=n\r\n", true, false, true,
+         " line 2: [Dialogs] Show=\"n\" is neither yes nor no; the dialogs stay off the screen, each written to this "
+         "log instead"},
+        {"Show=no ; keep them off", "[Dialogs]\r\nShow=no ; keep them off\r\n", true, false, true, ""},
+        {"Show=", "[Dialogs]\r\nShow=\r\n", true, false, true, ""},
+        {"Show=Yes", "[dialogs]\r\nshow = Yes\r\n", true, true, false, ""},
+        {"Show=\"no\"", "[Dialogs]\r\nShow=\"no\"\r\n", true, false, false, ""},
+    };
+    for (const SettingsCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(c.text);
+        DeleteFileA(kLogFileName);
+        dialogs_.Clear();
+        ASSERT_TRUE(library_.Load(kit_ + "\\Sevrinport.dll")) << library_.error();
+        OpenCommParams open = {kLoopbackPort, 0, 0, 0};
+        SetLastError(0);
+        const int32_t handle = dll().OpenComm32(&open);
+        const DWORD openError = GetLastError();
+        if (c.opens) {
+            EXPECT_GT(handle, 0);
+        } else {
+            EXPECT_EQ(-1, handle);
+            EXPECT_EQ(161u, openError);
+        }
+        // A read from a handle not open: its dialog, or the entry instead.
+        CommIoParams read = {0x7ff0, 0, 4, 0, 0};
+        dll().ReadComm32(&read);
+        EXPECT_EQ(c.dialog ? 1u : 0u, dialogs_.seen().size());
+        if (handle > 0) {
+            CloseCommParams close = {handle};
+            dll().CloseComm32(&close);
+        }
+        library_.Unload();
+
+        const std::string log = LogContent();
+        const std::string start = "  Settings file " + kit_ + "\\Sevrinport.ini";
+        EXPECT_EQ(c.told, log.compare(0, start.size(), start) == 0) << log;
+        if (!c.entry.empty()) EXPECT_EQ(start + c.entry + "\r\n", log.substr(0, log.find('\n') + 1));
+        // One entry for the setting, whatever the calls, and the dialog's own.
+        EXPECT_EQ((c.told ? 1u : 0u) + (c.dialog ? 0u : 1u),
+                  static_cast<size_t>(std::count(log.begin(), log.end(), '\n')))
+            << log;
+    }
+}

@@ -1,0 +1,56 @@
+#include "map_entry_show.h"
+
+#include "device/device_errors.h"
+#include "map_entry_text.h"
+#include "network_ports.h"
+#include "platform_text.h"
+#include "winsupport/dialog_watcher.h"
+#include "winsupport/sevrinport_binding.h"
+
+#include <stdio.h>
+
+namespace {
+
+void Field(const char *name, const std::string &value) { printf("  %-28s %s\n", name, value.c_str()); }
+
+// What the server holds of the line. RFC 2217 asks it with each setting's
+// query form, the value 0, which changes nothing; the query is the network
+// device's own, and until the checker links it, it is not asked here.
+std::string ServerLineText(const MappedPort &mapped) {
+    if (mapped.parsed.kind == kPortSocket)
+        return "nothing to ask: on socket:// the line settings are the server's, and a raw TCP port cannot tell them";
+    return "not asked: this checker cannot yet send RFC 2217's query for the server's current settings";
+}
+
+} // namespace
+
+int ShowMappedPort(const CheckOptions &options, const MappedPort &mapped) {
+    const std::string name = PortName(options.port);
+    printf("portcheck: %s is mapped by [Ports] in %s: the library opens the entry, never the machine's own %s, "
+           "whose driver is not read\n\n",
+           name.c_str(), mapped.settingsFile.c_str(), name.c_str());
+    Field("entry", mapped.whole ? "\"" + mapped.url + "\" (line " + std::to_string(mapped.line) + ")"
+                                : "none the library can take whole");
+    if (!mapped.refusal.empty()) {
+        Field("the library", "refuses it: the entry " + mapped.refusal);
+        Field("connects", "not tried: OpenComm32 of " + name + " is refused with error " +
+                              std::to_string(kErrorBadPathname) + ", never the machine's own " + name);
+        return 1;
+    }
+    Field("the library", DescribeMapEntry(mapped.url));
+    fflush(stdout);
+
+    SevrinportLibrary library;
+    if (!library.Load(options.dllPath)) {
+        Field("connects", "not tried: " + LoadFailureText(library, options.dllPath));
+        return 3;
+    }
+    DialogWatcher dialogs;
+    if (!dialogs.Start(!options.leaveDialogs))
+        fprintf(stderr, "portcheck: cannot watch for dialogs; any dialog will wait for you\n");
+    bool answered = false;
+    Field("connects", AnswerThroughLibrary(library.calls(), dialogs, options.port, &answered));
+    dialogs.Stop();
+    if (answered) Field("line settings", ServerLineText(mapped));
+    return answered ? 0 : 1;
+}
