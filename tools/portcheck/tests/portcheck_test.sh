@@ -607,7 +607,16 @@ check_loop() {
     grep -q 'SetCommTimeouts on handle\|PurgeComm on handle' loop.out && fail "loop: a Win32 call on the library's handle"
     [ -e app/Sevrinport.txt ] && fail "loop: a clean run left a log file"
     run_checker 30 loop-list list
-    expect_line loop-list out "^  COM$n +loop:// +answers: OpenComm32 returned loopback handle [0-9]+, CloseComm32 closed it$"
+    expect_line loop-list out "^  COM$n +loop:// +loopback plug inside the library: every byte written comes back, 4096 bytes queued at most; no read_timeout_ms"
+    # The settings check knows the entry, and one it would refuse.
+    run_checker 30 loop-settings settings
+    expect_exit loop-settings 0
+    expect_line loop-settings out "^ +loopback plug inside the library: every byte written comes back"
+    printf '[Ports]\r\nCOM%s=loop://host\r\n' "$n" >app/bad.ini
+    run_checker 30 loop-bad settings app/bad.ini
+    expect_line loop-bad out "^  line 2 +refused  \[Ports\] COM$n does not parse: loop:// takes no host and only \?read_timeout_ms=N"
+    run_checker 30 loop-open list --open
+    expect_line loop-open out "^  COM$n +loop:// +answers: OpenComm32 returned loopback handle [0-9]+, CloseComm32 closed it$"
 }
 
 # Recorded on the Wine loopback with the trace on, then replayed with the
@@ -625,6 +634,8 @@ check_replay() {
     printf '[Ports]\r\nCOM%s=replay://line-trace.txt\r\n' "$loop" >app/Sevrinport.ini
     run_checker 60 replayed loopback "$loop" --count 200 --repeat 2
     expect_exit replayed 0
+    run_checker 30 replay-list list
+    expect_line replay-list out "^  COM$loop +replay://line-trace.txt +replay of the recording \"line-trace.txt\" \(relative to the DLL's folder unless whole\); as fast as the order allows; silent on a divergence; the first process, session 1 of the number opened; no read_timeout_ms"
     expect_line replayed out "^  checker: handle [0-9]+ is the library's replay handle for COM$loop = replay://line-trace.txt"
     local verdict_recorded verdict_replayed
     verdict_recorded=$(verdict_of recorded)
