@@ -3,6 +3,7 @@
 // handle gone and fails, rather than touching a freed port.
 #include "loop_device.h"
 
+#include "../device/byte_queue.h"
 #include "../device/device_errors.h"
 #include "../device/starting_settings.h"
 #include "../text/bounded_text.h"
@@ -23,13 +24,11 @@ struct LoopPort {
     DeviceHandle handle; // 0 when the slot is free
     LoopEntry entry;
     DeviceSettings settings;
-    uint32_t head;
-    uint32_t count;
     // The last write, when the queue could not take all of it, for the trace.
     bool lastWriteShort;
     uint32_t shortAsked;
     uint32_t shortTaken;
-    uint8_t queue[kLoopQueueSize];
+    ByteQueue queue;
 };
 
 LoopPort g_ports[kMaxLoopPorts];
@@ -63,21 +62,6 @@ LoopPort *FindPort(DeviceHandle handle) {
     return p.handle == handle ? &p : NULL;
 }
 
-uint32_t Enqueue(LoopPort *p, const uint8_t *bytes, uint32_t count) {
-    const uint32_t taken = count < kLoopQueueSize - p->count ? count : kLoopQueueSize - p->count;
-    for (uint32_t i = 0; i < taken; ++i) p->queue[(p->head + p->count + i) % kLoopQueueSize] = bytes[i];
-    p->count += taken;
-    return taken;
-}
-
-uint32_t Dequeue(LoopPort *p, uint8_t *to, uint32_t count) {
-    const uint32_t taken = count < p->count ? count : p->count;
-    for (uint32_t i = 0; i < taken; ++i) to[i] = p->queue[(p->head + i) % kLoopQueueSize];
-    p->head = (p->head + taken) % kLoopQueueSize;
-    p->count -= taken;
-    return taken;
-}
-
 DeviceHandle Open(const char *text, const char *) {
     LoopEntry entry;
     if (!ParseLoopEntry(text, &entry)) {
@@ -95,10 +79,12 @@ DeviceHandle Open(const char *text, const char *) {
             LoopPort &p = g_ports[slot];
             if (p.handle != 0) continue;
             memset(&p, 0, offsetof(LoopPort, queue));
+            p.queue.head = 0;
+            p.queue.count = 0;
             p.entry = entry;
             p.settings = StartingDeviceSettings();
             g_serial = (g_serial + 1) & 0xffff;
-            p.handle = kLoopHandleTag | static_cast<int32_t>(g_serial << 8) | (slot << 2);
+            p.handle = LibraryHandle(kLoopHandleTag, g_serial, slot);
             return p.handle;
         }
     }
@@ -157,7 +143,7 @@ int32_t Write(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *
         const Locked locked;
         LoopPort *p = FindPort(handle);
         if (p != NULL) {
-            *written = Enqueue(p, static_cast<const uint8_t *>(bytes), count);
+            *written = ByteQueuePut(&p->queue, static_cast<const uint8_t *>(bytes), count);
             p->lastWriteShort = *written < count;
             p->shortAsked = count;
             p->shortTaken = *written;
@@ -183,7 +169,7 @@ int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *receive
         const Locked locked;
         LoopPort *p = FindPort(handle);
         while (p != NULL) {
-            *received += Dequeue(p, to + *received, count - *received);
+            *received += ByteQueueTake(&p->queue, to + *received, count - *received);
             if (*received == count) return 1;
             const uint32_t timeout = p->entry.readTimeoutMs;
             const uint32_t wait = timeout == kLoopNoReadTimeout ? kWaitForever : RemainingMs(start, timeout);
@@ -203,7 +189,7 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
         const LoopPort *p = FindPort(handle);
         if (p != NULL) {
             status->errors = 0;
-            status->inQueue = p->count;
+            status->inQueue = p->queue.count;
             return 1;
         }
     }
@@ -230,7 +216,7 @@ void DescribeWrite(DeviceHandle handle, DeviceDescription *description) {
     TextAppend(&line, " of ");
     TextAppendUnsigned(&line, p->shortAsked);
     TextAppend(&line, " bytes, ");
-    TextAppendUnsigned(&line, p->count);
+    TextAppendUnsigned(&line, p->queue.count);
     TextAppend(&line, " waiting");
     description->label = kLabel;
 }

@@ -7,7 +7,8 @@
 //   ERROR_TOO_MANY_OPEN_FILES when every slot is taken.
 // - applySettings takes every setting, as a local port that can do them
 //   all; readSettings gives them back (9600 8N1 at first).
-// - write takes what fits in the queue's free space and reports that
+// - write takes what fits in the queue's free space (4096 bytes, as a
+//   driver's input queue, ../device/byte_queue.h) and reports that
 //   count, fewer than asked when it is full, as a local port whose write
 //   time-out ended the write; the trace is told (describeWrite).
 // - read waits for count bytes, or for the entry's read time-out; another
@@ -21,9 +22,6 @@
 #include "loop_handle.h"
 
 #include <stdint.h>
-
-// What the queue holds, as a driver's input queue bounds it.
-const uint32_t kLoopQueueSize = 4096;
 
 extern const DeviceKind kLoopDevice;
 

@@ -119,7 +119,7 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
     }
     if (c->failure != 0) return Fail(c->failure);
     status->errors = c->lineErrors;
-    status->inQueue = c->receivedCount;
+    status->inQueue = c->received.count;
     c->lineErrors = 0;
     return 1;
 }

@@ -144,7 +144,7 @@ DeviceHandle Open(const char *entry, const char *name) {
         ThreadWaitLock(&g_table);
         if (code == 0) {
             g_serial = (g_serial + 1) & 0xffff;
-            slot->handle = kReplayHandleTag | static_cast<int32_t>(g_serial << 8) | (index << 2);
+            slot->handle = LibraryHandle(kReplayHandleTag, g_serial, index);
         } else {
             slot->inUse = false;
         }
@@ -179,46 +179,37 @@ int32_t Close(DeviceHandle handle) {
     return 1;
 }
 
-int32_t ReadSettings(DeviceHandle handle, DeviceSettings *settings) {
+// Hands a call to the replayed port of an open handle, counted in its slot
+// while it runs; ERROR_INVALID_HANDLE for any other handle.
+template <typename... Parameters, typename... Arguments>
+int32_t OnPort(DeviceHandle handle, int32_t (*call)(ReplayPort *, Parameters...), Arguments... arguments) {
     ReplaySlot *slot = Enter(handle);
     if (slot == NULL) return Fail(kErrorInvalidHandle);
-    const int32_t result = ReplayPortReadSettings(&slot->port, settings);
+    const int32_t result = call(&slot->port, arguments...);
     Leave(slot);
     return result;
 }
 
+int32_t ReadSettings(DeviceHandle handle, DeviceSettings *settings) {
+    return OnPort(handle, ReplayPortReadSettings, settings);
+}
+
 int32_t ApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
-    ReplaySlot *slot = Enter(handle);
-    if (slot == NULL) return Fail(kErrorInvalidHandle);
-    const int32_t result = ReplayPortApplySettings(&slot->port, settings);
-    Leave(slot);
-    return result;
+    return OnPort(handle, ReplayPortApplySettings, settings);
 }
 
 int32_t Write(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written) {
     *written = 0;
-    ReplaySlot *slot = Enter(handle);
-    if (slot == NULL) return Fail(kErrorInvalidHandle);
-    const int32_t result = ReplayPortWrite(&slot->port, bytes, count, written);
-    Leave(slot);
-    return result;
+    return OnPort(handle, ReplayPortWrite, bytes, count, written);
 }
 
 int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
     *received = 0;
-    ReplaySlot *slot = Enter(handle);
-    if (slot == NULL) return Fail(kErrorInvalidHandle);
-    const int32_t result = ReplayPortRead(&slot->port, bytes, count, received);
-    Leave(slot);
-    return result;
+    return OnPort(handle, ReplayPortRead, bytes, count, received);
 }
 
 int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
-    ReplaySlot *slot = Enter(handle);
-    if (slot == NULL) return Fail(kErrorInvalidHandle);
-    const int32_t result = ReplayPortQueryLineStatus(&slot->port, status);
-    Leave(slot);
-    return result;
+    return OnPort(handle, ReplayPortQueryLineStatus, status);
 }
 
 const char kLabel[] = "replay";

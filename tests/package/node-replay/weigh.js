@@ -9,30 +9,14 @@
 'use strict';
 
 const path = require('path');
-const koffi = require('koffi');
 
 const READBUFF_SIZE = 3;
 const LINE_LENGTH = 17; // "ST,GS,  12.5 kg" and CR LF
 
-koffi.struct('OpenCommParams', { portNumber: 'int32_t', reserved1: 'int32_t', reserved2: 'int32_t', handle: 'int32_t' });
-koffi.struct('CloseCommParams', { handle: 'int32_t' });
-koffi.struct('CommStateParams',
-    { baudRate: 'int32_t', parity: 'int32_t', dataBits: 'int32_t', stopBits: 'int32_t', status: 'int32_t' });
-koffi.struct('CommIoParams',
-    { handle: 'int32_t', reserved1: 'int32_t', count: 'int32_t', transferred: 'int32_t', error: 'int32_t' });
-koffi.struct('CommErrorParams', { id: 'int32_t', inQueue: 'int32_t', errors: 'int32_t', ok: 'int32_t' });
+// The example's binding of the eight calls, written once.
+const { bindSevrinport } = require('./echo_exchange.js');
 
-const dll = koffi.load(path.join(__dirname, 'Sevrinport.dll'));
-const calls = {
-    OpenComm32: dll.func('int32_t __cdecl OpenComm32(_Inout_ OpenCommParams *params)'),
-    CloseComm32: dll.func('int32_t __cdecl CloseComm32(_Inout_ CloseCommParams *params)'),
-    SetCommState32: dll.func('int32_t __cdecl SetCommState32(_Inout_ CommStateParams *params)'),
-    WriteBuff32: dll.func('int32_t __cdecl WriteBuff32(const char *source)'),
-    WriteComm32: dll.func('int32_t __cdecl WriteComm32(_Inout_ CommIoParams *params)'),
-    ReadComm32: dll.func('int32_t __cdecl ReadComm32(_Inout_ CommIoParams *params)'),
-    ReadBuff32: dll.func('int32_t __cdecl ReadBuff32(_Out_ uint8_t *destination)'),
-    GetCommError32: dll.func('int32_t __cdecl GetCommError32(_Inout_ CommErrorParams *params)'),
-};
+const calls = bindSevrinport(path.join(__dirname, 'Sevrinport.dll'));
 
 // One line of the scale's; null when a read fails or comes back empty.
 function readLine(handle) {
