@@ -107,12 +107,12 @@ void Leave(ReplaySlot *slot) {
 ReplaySlot *TakeSlot(int *index) {
     const LastErrorKept kept;
     ThreadWaitLock(&g_table);
-    ReplaySlot *slot = NULL;
-    for (int i = 0; i < kMaxReplayPorts && slot == NULL; ++i) {
-        if (g_slots[i].inUse) continue;
-        *index = i;
-        slot = &g_slots[i];
+    int free = 0;
+    while (free < kMaxReplayPorts && g_slots[free].inUse) ++free;
+    ReplaySlot *slot = free < kMaxReplayPorts ? &g_slots[free] : NULL;
+    if (slot != NULL) {
         slot->inUse = true;
+        *index = free;
     }
     ThreadWaitUnlock(&g_table);
     return slot;
@@ -245,7 +245,7 @@ void DescribeOpen(const char *entry, DeviceHandle opened, DeviceDescription *des
 } // namespace
 
 void CloseReplayPorts() {
-    for (ReplaySlot &slot : g_slots) {
+    for (const ReplaySlot &slot : g_slots) {
         ReplaySlot *open = Enter(slot.handle);
         if (open != NULL) CloseSlot(open);
     }
