@@ -134,4 +134,7 @@ function main() {
     return ok ? 0 : 1;
 }
 
-process.exitCode = main();
+// Run as a program; another script may take the binding alone.
+if (require.main === module) process.exitCode = main();
+
+module.exports = { bindSevrinport };

@@ -10,8 +10,10 @@
 
 struct DeviceKind {
     // Opens what target names: the device name for the machine's own port,
-    // the port map's entry for every other kind.
-    DeviceHandle (*open)(const char *target);
+    // the port map's entry for every other kind. name is the device the
+    // port logic asked for ("\\.\COM7"), for a kind that plays a recorded
+    // port of that number.
+    DeviceHandle (*open)(const char *target, const char *name);
     int32_t (*close)(DeviceHandle handle);
     int32_t (*readSettings)(DeviceHandle handle, DeviceSettings *settings);
     int32_t (*applySettings)(DeviceHandle handle, const DeviceSettings *settings);
@@ -31,6 +33,9 @@ struct DeviceKind {
     // Whether its line query can wait on the device (a server asked over the
     // network), so that the trace shows such a query has begun.
     bool lineQueryWaits;
+    // What a write that just returned on handle did beyond its count (a
+    // queue that took only part of it); NULL when a kind never says more.
+    void (*describeWrite)(DeviceHandle handle, DeviceDescription *description);
 };
 
 #endif

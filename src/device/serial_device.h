@@ -82,5 +82,9 @@ void DeviceDescribeOpen(const char *name, DeviceHandle opened, DeviceDescription
 // What a SetCommState32 left on the device: "9600 8N1 confirmed by the
 // server", for instance.
 void DeviceDescribeSettings(DeviceHandle handle, DeviceDescription *description);
+// What the write that just returned on handle did beyond its count: for a
+// loopback port whose queue was full, "queue full: took 96 of 300 bytes,
+// 4096 waiting".
+void DeviceDescribeWrite(DeviceHandle handle, DeviceDescription *description);
 
 #endif

@@ -83,7 +83,7 @@ uint32_t ThreadLastError() { return g_fakeDevice.lastError; }
 
 void SetThreadLastError(uint32_t code) { g_fakeDevice.lastError = code; }
 
-static DeviceHandle Open(const char *name) {
+static DeviceHandle Open(const char *name, const char *) {
     FakeOutcome o = NextOutcome(kFakeOpen, kNoDevice, 0);
     CopyName(g_fakeDevice.openedName, sizeof g_fakeDevice.openedName, name);
     LeaveError(o);
@@ -161,4 +161,4 @@ static int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
 }
 
 const DeviceKind kLocalDevice = {Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus,
-                                 NULL, NULL,  NULL,         false};
+                                 NULL, NULL,  NULL,         false,         NULL};

@@ -27,7 +27,7 @@ uint32_t ThreadLastError() { return GetLastError(); }
 
 void SetThreadLastError(uint32_t code) { SetLastError(code); }
 
-static DeviceHandle Open(const char *name) {
+static DeviceHandle Open(const char *name, const char *) {
     HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
     return static_cast<DeviceHandle>(HandleToLong(h));
 }
@@ -80,4 +80,4 @@ static int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
 }
 
 const DeviceKind kLocalDevice = {Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus,
-                                 NULL, NULL,  NULL,         false};
+                                 NULL, NULL,  NULL,         false,         NULL};

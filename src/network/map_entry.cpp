@@ -1,8 +1,31 @@
 #include "map_entry.h"
 
+#include "../loop/loop_entry.h"
+#include "../replay/replay_entry.h"
 #include "port_url.h"
 
 static_assert(kMaxSettingValue == 511, "the refusal of a long entry names the limit");
+
+namespace {
+
+// Whether the entry is one a kind of device opens, by its scheme.
+bool ParseEntry(const char *text, const char **reason) {
+    if (HasUrlScheme(text, kLoopScheme)) {
+        LoopEntry entry;
+        if (ParseLoopEntry(text, &entry)) return true;
+        *reason = "loop:// takes no host and only ?read_timeout_ms=N";
+        return false;
+    }
+    if (HasUrlScheme(text, kReplayScheme)) {
+        char path[kReplayPathSize];
+        ReplayOptions options;
+        return ParseReplayEntry(text, path, sizeof path, &options, reason);
+    }
+    PortUrl url;
+    return ParsePortUrl(text, &url, reason);
+}
+
+} // namespace
 
 MapEntryJudgement JudgeMapEntry(const SettingFound &found) {
     MapEntryJudgement judgement = {kMapRefused, NULL, NULL};
@@ -18,8 +41,7 @@ MapEntryJudgement JudgeMapEntry(const SettingFound &found) {
     } else if (found.length == 0) {
         judgement.refusal = "is empty";
     } else {
-        PortUrl url;
-        if (ParsePortUrl(found.value, &url, &judgement.reason)) {
+        if (ParseEntry(found.value, &judgement.reason)) {
             judgement.use = kMapUsed;
         } else {
             judgement.refusal = "does not parse";

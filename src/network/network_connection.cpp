@@ -30,7 +30,7 @@ Connection *FreeConnection() {
 DeviceHandle NameConnection(Connection *c) {
     const int32_t slot = static_cast<int32_t>(c - g_connections);
     ++g_openCount;
-    c->handle = kNetworkHandleTag | static_cast<int32_t>((g_openCount & 0xffffu) << 8) | (slot << 2);
+    c->handle = LibraryHandle(kNetworkHandleTag, g_openCount, slot);
     return c->handle;
 }
 
@@ -54,18 +54,9 @@ bool SendToServer(Connection *c, const uint8_t *bytes, uint32_t count) {
     return error == 0;
 }
 
-void StoreReceived(Connection *c, uint8_t byte) {
-    c->received[(c->receivedHead + c->receivedCount) % kReceivedSize] = byte;
-    ++c->receivedCount;
-}
+void StoreReceived(Connection *c, uint8_t byte) { ByteQueuePut(&c->received, &byte, 1); }
 
-uint32_t TakeReceived(Connection *c, uint8_t *to, uint32_t count) {
-    const uint32_t n = count < c->receivedCount ? count : c->receivedCount;
-    for (uint32_t i = 0; i < n; ++i) to[i] = c->received[(c->receivedHead + i) % kReceivedSize];
-    c->receivedHead = (c->receivedHead + n) % kReceivedSize;
-    c->receivedCount -= n;
-    return n;
-}
+uint32_t TakeReceived(Connection *c, uint8_t *to, uint32_t count) { return ByteQueueTake(&c->received, to, count); }
 
 int32_t RemainingMs(uint32_t start, uint32_t budget) {
     const uint32_t spent = LinkNowMs() - start;

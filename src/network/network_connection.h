@@ -4,6 +4,7 @@
 #ifndef SEVRINPORT_NETWORK_NETWORK_CONNECTION_H
 #define SEVRINPORT_NETWORK_NETWORK_CONNECTION_H
 
+#include "../device/byte_queue.h"
 #include "../device/serial_device.h"
 #include "com_port_option.h"
 #include "port_url.h"
@@ -14,8 +15,6 @@
 // Network ports open at once: one for the library's port, and room for
 // ports a caller closed the context away from without closing them.
 const int kMaxNetworkPorts = 4;
-// Received data not yet read, per connection.
-const uint32_t kReceivedSize = 4096;
 // The most bytes one send or receive moves.
 const uint32_t kChunkSize = 512;
 
@@ -36,9 +35,7 @@ struct Connection {
     bool settingsConfirmed;
     uint8_t lineErrors; // reported by the server since the last query
 
-    uint32_t receivedHead;
-    uint32_t receivedCount;
-    uint8_t received[kReceivedSize];
+    ByteQueue received; // data not yet read
 };
 
 // The open connection of a network handle; NULL for any other handle,

@@ -6,6 +6,7 @@
 #include "network_device.h"
 
 #include "../device/device_errors.h"
+#include "../device/starting_settings.h"
 #include "../text/c_string.h"
 #include "../thread/last_error.h"
 #include "com_port_handshake.h"
@@ -26,18 +27,6 @@ int32_t Fail(uint32_t code) {
 // A call's outcome from the error its work failed with, 0 when none.
 int32_t Outcome(uint32_t failure) { return failure == 0 ? 1 : Fail(failure); }
 
-DeviceSettings StartingSettings() {
-    DeviceSettings s;
-    memset(&s, 0, sizeof s);
-    s.length = kDeviceSettingsLength;
-    s.baudRate = 9600;
-    s.flags = 1; // fBinary, as the platform requires
-    s.byteSize = 8;
-    s.xonChar = 0x11;
-    s.xoffChar = 0x13;
-    return s;
-}
-
 // Connects the free slot c to url and, for rfc2217, negotiates the
 // COM-PORT option; 0, or the error that refused the open.
 uint32_t Connect(Connection *c, const PortUrl &url, const char *urlText) {
@@ -49,7 +38,7 @@ uint32_t Connect(Connection *c, const PortUrl &url, const char *urlText) {
     c->link = link;
     c->url = url;
     CopyBounded(c->urlText, urlText, sizeof c->urlText);
-    c->settings = StartingSettings();
+    c->settings = StartingDeviceSettings();
     TelnetDecoderReset(&c->decoder);
     TelnetNegotiationReset(&c->negotiation);
     if (url.kind != kPortRfc2217) return 0;
@@ -58,7 +47,7 @@ uint32_t Connect(Connection *c, const PortUrl &url, const char *urlText) {
     return refused;
 }
 
-DeviceHandle Open(const char *urlText) {
+DeviceHandle Open(const char *urlText, const char *) {
     PortUrl url;
     if (!ParsePortUrl(urlText, &url)) {
         SetThreadLastError(kErrorBadPathname);
@@ -130,7 +119,7 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
     }
     if (c->failure != 0) return Fail(c->failure);
     status->errors = c->lineErrors;
-    status->inQueue = c->receivedCount;
+    status->inQueue = c->received.count;
     c->lineErrors = 0;
     return 1;
 }
@@ -138,6 +127,15 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
 } // namespace
 
 // A closed port's handle still comes here, and finds nothing.
-const DeviceKind kNetworkDevice = {Open, Close,           ReadSettings,    ApplySettings,       Write,
-                                   Read, QueryLineStatus, IsNetworkHandle, DescribeNetworkOpen, DescribeNetworkSettings,
-                                   true};
+const DeviceKind kNetworkDevice = {Open,
+                                   Close,
+                                   ReadSettings,
+                                   ApplySettings,
+                                   Write,
+                                   Read,
+                                   QueryLineStatus,
+                                   IsNetworkHandle,
+                                   DescribeNetworkOpen,
+                                   DescribeNetworkSettings,
+                                   true,
+                                   NULL};

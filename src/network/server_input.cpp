@@ -57,7 +57,7 @@ void TakeIn(Connection *c, const uint8_t *raw, uint32_t count) {
 
 ReceiveOutcome ReceiveFromServer(Connection *c, int32_t waitMs) {
     if (c->failure != 0) return kReceiveFailed;
-    const uint32_t room = kReceivedSize - c->receivedCount;
+    const uint32_t room = ByteQueueRoom(c->received);
     if (room == 0) return kReceivedBufferFull;
     uint8_t raw[kChunkSize];
     uint32_t n = 0;

@@ -55,6 +55,7 @@ template <typename Outcome> static int32_t SendStaged(CommIoParams *params, Outc
     if (StagedCount(count, &staged)) {
         uint32_t written = 0;
         const int32_t ok = DeviceWrite(ctx.handle, ctx.writeBuffer, staged, &written);
+        outcome->Reached(ctx.handle);
         params->transferred = static_cast<int32_t>(written);
         error = ThreadLastError();
         outcome->Moved(ctx.writeBuffer, written < staged ? written : staged);

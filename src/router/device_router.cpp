@@ -10,9 +10,13 @@
 #include "../device/device_kind.h"
 #include "../device/library_handle.h"
 #include "../local/local_device.h"
+#include "../loop/loop_device.h"
+#include "../loop/loop_entry.h"
 #include "../network/network_device.h"
 #include "../network/port_map.h"
 #include "../network/port_url.h"
+#include "../replay/replay_device.h"
+#include "../replay/replay_entry.h"
 
 #include <string.h>
 
@@ -26,6 +30,8 @@ struct MappedKind {
     const DeviceKind *kind;
 };
 const MappedKind kMappedKinds[] = {
+    {kLoopScheme, &kLoopDevice},
+    {kReplayScheme, &kReplayDevice},
     {NULL, &kNetworkDevice},
 };
 
@@ -58,14 +64,14 @@ const DeviceKind &KindOfMade(DeviceHandle handle) {
 DeviceHandle DeviceOpen(const char *name) {
     MappedOpen &tried = g_lastMappedOpen;
     tried.kind = NULL;
-    if (!MappedPortUrl(name, tried.entry, sizeof tried.entry)) return kLocalDevice.open(name);
+    if (!MappedPortUrl(name, tried.entry, sizeof tried.entry)) return kLocalDevice.open(name, name);
     const DeviceKind &kind = KindOfEntry(tried.entry);
     // A name too long to keep is never described.
     if (strlen(name) < sizeof tried.name) {
         memcpy(tried.name, name, strlen(name) + 1);
         tried.kind = &kind;
     }
-    return kind.open(tried.entry);
+    return kind.open(tried.entry, name);
 }
 
 int32_t DeviceClose(DeviceHandle handle) {
@@ -115,6 +121,14 @@ void DeviceDescribeSettings(DeviceHandle handle, DeviceDescription *description)
     if (!IsLibraryHandle(handle)) return;
     const DeviceKind &kind = KindOfMade(handle);
     if (kind.describeSettings != NULL) kind.describeSettings(handle, description);
+}
+
+void DeviceDescribeWrite(DeviceHandle handle, DeviceDescription *description) {
+    description->label = NULL;
+    description->text[0] = '\0';
+    if (!IsLibraryHandle(handle)) return;
+    const DeviceKind &kind = KindOfMade(handle);
+    if (kind.describeWrite != NULL) kind.describeWrite(handle, description);
 }
 
 bool DeviceLineQueryWaits(DeviceHandle handle) { return IsLibraryHandle(handle) && KindOfMade(handle).lineQueryWaits; }

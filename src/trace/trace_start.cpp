@@ -237,6 +237,11 @@ const char *TraceStart() {
     return NULL;
 }
 
+bool TraceWritesInto(const char *fullPath) {
+    if (!g_traceOn || !g_traceState.fileOpen) return false;
+    return EqualsIgnoringCase(g_traceState.path, fullPath) || EqualsIgnoringCase(g_traceState.oldPath, fullPath);
+}
+
 void TraceStop(bool processEnding) {
     if (!g_traceOn) return;
     const LastErrorKept kept;

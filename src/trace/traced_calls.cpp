@@ -133,13 +133,20 @@ void AppendSettingsRemarks(BoundedText *text, const CallOutcome &outcome) {
     AppendDescription(text, settings);
 }
 
+void AppendWriteRemarks(BoundedText *text, const CallOutcome &outcome) {
+    if (outcome.device == kNoDevice) return;
+    DeviceDescription write;
+    DeviceDescribeWrite(outcome.device, &write);
+    AppendDescription(text, write);
+}
+
 // A close waits on nothing the application could be stuck in: a driver's
 // close returns.
 const CallShape kOpenComm32 = RecordShape("OpenComm32", kBegunLine, kOpenSlots, NULL, AppendOpenRemarks);
 const CallShape kCloseComm32 = RecordShape("CloseComm32", kNoBegunLine, kCloseSlots, NULL, NULL);
 const CallShape kSetCommState32 = RecordShape("SetCommState32", kBegunLine, kStateSlots, NULL, AppendSettingsRemarks);
 const CallShape kWriteBuff32 = StringShape("WriteBuff32", "", NULL);
-const CallShape kWriteComm32 = RecordShape("WriteComm32", kBegunLine, kWriteSlots, "sent", NULL);
+const CallShape kWriteComm32 = RecordShape("WriteComm32", kBegunLine, kWriteSlots, "sent", AppendWriteRemarks);
 const CallShape kReadComm32 = RecordShape("ReadComm32", kBegunLine, kReadSlots, "received", NULL);
 const CallShape kReadBuff32 = StringShape("ReadBuff32", "-> ", "handed out");
 const CallShape kGetCommError32 = RecordShape("GetCommError32", kBegunLineIfQueryWaits, kErrorSlots, NULL, NULL);

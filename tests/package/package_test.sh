@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What a caller gets from an installed tree or the release archive.
 #   package_test.sh CHECK BUILD_DIR SETTINGS_FILE
-# CHECK: examples | archive | wrong_arch | symbols | msvc_abi | node.
+# CHECK: examples | archive | wrong_arch | symbols | msvc_abi | node | node_replay.
 # SETTINGS_FILE (written by CMake) names the tools, the toolchain files and
 # what the archive should hold.
 set -uo pipefail
@@ -45,18 +45,27 @@ configure_examples() {
 
 imports_of() { "$OBJDUMP" -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; }
 
-# run_exchange NAME DIR PROGRAM ARGS...: a caller's exchange on the loopback
-# plug, run from DIR under Wine, its output in a file (Windows Node.js cannot
-# write to a pipe), under a time limit so that a read without time-outs
-# cannot hang the test. Every caller here prints the same lines.
-run_exchange() {
-    local name=$1 dir=$2 status
+# run_caller NAME DIR PROGRAM ARGS...: PROGRAM run from DIR under Wine,
+# under a time limit; its output in $WORK/NAME.out and .err, its exit
+# status in $status.
+run_caller() {
+    local name=$1 dir=$2
     shift 2
     (cd "$dir" && timeout -k 5 60 bash -c 'source "$1"; shift; wine_env_run "$@"' _ \
         "$WINE_ENV" "$@") >"$WORK/$name.out" 2>"$WORK/$name.err"
     status=$?
     sed -i 's/\r$//' "$WORK/$name.out"
-    if [ $status = 0 ]; then pass "$name: exit 0"; else fail "$name: exit $status"; fi
+}
+
+# run_exchange NAME DIR PROGRAM ARGS...: a caller's exchange on the loopback
+# plug, run from DIR under Wine, its output in a file (Windows Node.js cannot
+# write to a pipe), under a time limit so that a read without time-outs
+# cannot hang the test. Every caller here prints the same lines.
+run_exchange() {
+    local name=$1 dir=$2
+    shift 2
+    run_caller "$name" "$dir" "$@"
+    if [ "$status" = 0 ]; then pass "$name: exit 0"; else fail "$name: exit $status"; fi
     local line
     for line in "open:      COM$LOOPBACK_PORT, handle [1-9][0-9]*" 'sent:      18 of 18 bytes' \
         'read:      3 bytes "Hel"' 'received:  "Hello, Sevrinport!"' 'line:      0 bytes waiting' '^closed$' \
@@ -223,6 +232,7 @@ case "$check" in
     symbols) check_symbols ;;
     msvc_abi) check_msvc_abi ;;
     node) check_node ;;
+    node_replay) check_node_replay ;;
     *) fail "unknown check $check" ;;
 esac
 [ $failures = 0 ]

@@ -1,9 +1,15 @@
 #include "map_entry_text.h"
 
+#include "loop/loop_entry.h"
 #include "network/port_url.h"
+#include "replay/replay_entry.h"
 
 #include <ctype.h>
 #include <string.h>
+
+// The checker reads every kind's "no time-out" as the one of network ports.
+static_assert(kLoopNoReadTimeout == kNoReadTimeout && kReplayNoReadTimeout == kNoReadTimeout,
+              "one value for no read time-out");
 
 namespace {
 
@@ -23,6 +29,32 @@ std::string DescribeNetworkPort(const std::string &text) {
     return said;
 }
 
+std::string ReadLimit(uint32_t ms) {
+    return ms == kNoReadTimeout ? "no read_timeout_ms: a read waits for every byte it asks for"
+                                : "a read ends after " + Milliseconds(ms);
+}
+
+std::string DescribeLoopPort(const std::string &text) {
+    LoopEntry entry;
+    if (!ParseLoopEntry(text.c_str(), &entry)) return "";
+    return "loopback plug inside the library: every byte written comes back, 4096 bytes queued at most; " +
+           ReadLimit(entry.readTimeoutMs);
+}
+
+std::string DescribeReplayPort(const std::string &text) {
+    char path[kReplayPathSize];
+    ReplayOptions o;
+    const char *reason = NULL;
+    if (!ParseReplayEntry(text.c_str(), path, sizeof path, &o, &reason)) return "";
+    std::string said = "replay of the recording \"" + std::string(path) + "\" (relative to the DLL's folder " +
+                       "unless whole); " + (o.recordedTiming ? "recorded timing" : "as fast as the order allows") +
+                       "; " + (o.failOnDivergence ? "calls fail on a divergence" : "silent on a divergence") + "; ";
+    said += o.process != 0 ? "process " + std::to_string(o.process) : std::string("the first process");
+    said += ", session " + std::to_string(o.session != 0 ? o.session : 1);
+    said += o.port != 0 ? " of COM" + std::to_string(o.port) : std::string(" of the number opened");
+    return said + "; " + ReadLimit(o.readTimeoutMs);
+}
+
 struct Describer {
     const char *scheme; // as the entry begins, in lower case
     std::string (*describe)(const std::string &url);
@@ -31,6 +63,8 @@ struct Describer {
 const Describer kDescribers[] = {
     {"rfc2217://", DescribeNetworkPort},
     {"socket://", DescribeNetworkPort},
+    {"loop://", DescribeLoopPort},
+    {"replay://", DescribeReplayPort},
 };
 
 std::string Lower(const std::string &text) {

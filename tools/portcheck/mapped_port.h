@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+enum MappedKind { kMappedNetwork, kMappedLoop, kMappedReplay };
+
 struct MappedPort {
     std::string settingsFile;
     bool named = false; // the map names the number: the library opens the entry or refuses it
@@ -22,9 +24,16 @@ struct MappedPort {
     bool whole = false; // the entry is there as written, not cut or missing
     unsigned line = 0;
     std::string refusal; // why the library refuses the entry; "" when it opens it
+    MappedKind kind = kMappedNetwork;
     bool parses = false;
-    PortUrl parsed = {};
+    PortUrl parsed = {};        // a network port's
+    uint32_t readTimeoutMs = 0; // every kind's, once it parses
 };
+
+// Whether handle is one the library made itself, and for which kind: the
+// words the checker's rows use ("network", "loopback", "replay").
+bool IsLibraryMadeHandle(int32_t handle);
+const char *LibraryHandleKind(int32_t handle);
 
 // The map's entry for COMn in settingsFile, read and judged as the library
 // reads and judges it, and parsed by the library's own URL grammar.

@@ -1,6 +1,7 @@
 #include "network_ports.h"
 
 #include "map_entry_text.h"
+#include "mapped_port.h"
 #include "network/network_handle.h"
 #include "options.h"
 #include "platform_text.h"
@@ -60,13 +61,14 @@ std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &di
     const int32_t handle = calls.OpenComm32(&open);
     const DWORD openError = GetLastError();
     std::string answer;
-    if (answered != NULL) *answered = handle > 0 && IsNetworkHandle(handle);
+    if (answered != NULL) *answered = handle > 0 && IsLibraryMadeHandle(handle);
     if (handle > 0) {
         CloseCommParams close = {handle};
         const int32_t closed = calls.CloseComm32(&close);
         const std::string closing = closed != 0 ? ", CloseComm32 closed it" : ", but CloseComm32 failed";
-        answer = IsNetworkHandle(handle)
-                     ? "answers: OpenComm32 returned network handle " + std::to_string(handle) + closing
+        answer = IsLibraryMadeHandle(handle)
+                     ? "answers: OpenComm32 returned " + std::string(LibraryHandleKind(handle)) + " handle " +
+                           std::to_string(handle) + closing
                      : "opened a local port instead: OpenComm32 returned handle " + std::to_string(handle) +
                            ", which is no network handle (this library does not read the map)" + closing;
     } else if (OpenMetRawPort(openError)) {

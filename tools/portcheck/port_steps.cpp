@@ -128,7 +128,7 @@ bool PortSteps::PreparePort(RowLog &rows, StepResult *failure) {
     readLimit_ = ReadLimitText(mapped_, options_, handle_);
     for (const std::string &note : MappedPortNotes(mapped_, options_, handle_)) rows.Note("checker: " + note);
     // The library's own handle: the Win32 calls below would only fail on it.
-    if (IsNetworkHandle(handle_)) return true;
+    if (IsLibraryMadeHandle(handle_)) return true;
     HANDLE port = AsHandle(handle_);
     std::string done;
     DWORD error = 0;

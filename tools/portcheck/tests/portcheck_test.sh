@@ -3,7 +3,7 @@
 # winsupport/wine-env.sh.
 #   portcheck_test.sh CHECK BUILD_DIR
 # CHECK: arguments | loopback | pair | open_fails | far_end_gone | not_taken |
-#        list | show | network | settings | replay
+#        list | show | network | settings | loop | replay | recording
 set -uo pipefail
 check=$1
 BUILD=$(cd "$2" && pwd)
@@ -582,6 +582,76 @@ check_network() {
     done
 }
 
+# The library-call rows of a run, with the handle the open gave written H
+# and the columns' padding squeezed: what a replay must give again.
+call_rows() { # NAME
+    local handle
+    handle=$(sed -n 's/^  OpenComm32 .* is open, handle \(-\?[0-9]*\)$/\1/p' "$1.out" | head -n1)
+    grep -E '^  (OpenComm32|SetCommState32|WriteBuff32|WriteComm32|ReadComm32|ReadBuff32|GetCommError32|CloseComm32|\.\.\.) ' "$1.out" |
+        sed -E "s/(^|[^0-9])${handle:-none}([^0-9]|\$)/\1H\2/g; s/(^|[^0-9])${handle:-none}([^0-9]|\$)/\1H\2/g; s/ +/ /g"
+}
+
+# The library's own loopback plug, on a number with no device behind it:
+# the checker's exchange, with no pseudo-terminal at all.
+check_loop() {
+    local n=$WINE_UNMAPPED_PORT
+    mkdir -p app
+    cp "$BUILD/bin/portcheck.exe" "$BUILD/bin/Sevrinport.dll" app/
+    printf '[Ports]\r\nCOM%s=loop://\r\n' "$n" >app/Sevrinport.ini
+    CHECKER="$WORK/app/portcheck.exe"
+    [ -e "$(wine_env_link_of "$n")" ] && fail "loop: COM$n has a device behind it"
+    run_checker 60 loop loopback "$n" --count 1024 --repeat 3 --baud 115200 --parity e --data 7
+    expect_exit loop 0
+    expect_line loop out '^loopback OK: 3072 of 3072 bytes echoed at 115200 7E1 in 3 exchanges$'
+    expect_line loop out "^  checker: handle [0-9]+ is the library's loopback handle for COM$n = loop://: no SetCommTimeouts"
+    grep -q 'SetCommTimeouts on handle\|PurgeComm on handle' loop.out && fail "loop: a Win32 call on the library's handle"
+    [ -e app/Sevrinport.txt ] && fail "loop: a clean run left a log file"
+    run_checker 30 loop-list list
+    expect_line loop-list out "^  COM$n +loop:// +loopback plug inside the library: every byte written comes back, 4096 bytes queued at most; no read_timeout_ms"
+    # The settings check knows the entry, and one it would refuse.
+    run_checker 30 loop-settings settings
+    expect_exit loop-settings 0
+    expect_line loop-settings out "^ +loopback plug inside the library: every byte written comes back"
+    printf '[Ports]\r\nCOM%s=loop://host\r\n' "$n" >app/bad.ini
+    run_checker 30 loop-bad settings app/bad.ini
+    expect_line loop-bad out "^  line 2 +refused  \[Ports\] COM$n does not parse: loop:// takes no host and only \?read_timeout_ms=N"
+    run_checker 30 loop-open list --open
+    expect_line loop-open out "^  COM$n +loop:// +answers: OpenComm32 returned loopback handle [0-9]+, CloseComm32 closed it$"
+}
+
+# Recorded on the Wine loopback with the trace on, then replayed with the
+# pseudo-terminal gone: the same library-call rows and the same verdict.
+check_replay() {
+    mkdir -p app
+    cp "$BUILD/bin/portcheck.exe" "$BUILD/bin/Sevrinport.dll" app/
+    CHECKER="$WORK/app/portcheck.exe"
+    SEVRINPORT_TRACE='line-trace.txt' run_checker 60 recorded loopback "$loop" --count 200 --repeat 2
+    expect_exit recorded 0
+    mv line-trace.txt app/line-trace.txt || fail "recorded: no trace written"
+    kill "$(cat "$WINE_PORTS/loopback.pid")" 2>/dev/null
+    rm -f "$WINE_PORTS/loopback"
+    # A relative path is the library's folder's.
+    printf '[Ports]\r\nCOM%s=replay://line-trace.txt\r\n' "$loop" >app/Sevrinport.ini
+    run_checker 60 replayed loopback "$loop" --count 200 --repeat 2
+    expect_exit replayed 0
+    run_checker 30 replay-list list
+    expect_line replay-list out "^  COM$loop +replay://line-trace.txt +replay of the recording \"line-trace.txt\" \(relative to the DLL's folder unless whole\); as fast as the order allows; silent on a divergence; the first process, session 1 of the number opened; no read_timeout_ms"
+    expect_line replayed out "^  checker: handle [0-9]+ is the library's replay handle for COM$loop = replay://line-trace.txt"
+    local verdict_recorded verdict_replayed
+    verdict_recorded=$(verdict_of recorded)
+    verdict_replayed=$(verdict_of replayed)
+    [ -n "$verdict_recorded" ] && [ "$verdict_recorded" = "$verdict_replayed" ] &&
+        pass "replayed: the same verdict: $verdict_replayed" ||
+        fail "replayed: verdict '$verdict_replayed', recorded '$verdict_recorded'"
+    if diff <(call_rows recorded) <(call_rows replayed) >rows.diff; then
+        pass "replayed: the same library-call rows ($(call_rows replayed | wc -l) rows)"
+    else
+        fail "replayed: library-call rows differ:"; cat rows.diff
+    fi
+    [ -e app/Sevrinport.txt ] && { fail "replayed: a log entry was written"; cat app/Sevrinport.txt; }
+
+}
+
 # expect_refused NAME LINE WHY: the summary of NAME refused the file at
 # LINE (none for the file as a whole) for WHY, and named nothing in it.
 expect_refused() {
@@ -592,7 +662,7 @@ expect_refused() {
     grep -Eq '^(process|  COM)' "$1.out" && fail "$1: summarised a refused file"
 }
 
-check_replay() {
+check_recording() {
     # A recording made here: the loopback exchange with the trace on.
     SEVRINPORT_TRACE=recorded.txt run_checker 60 record loopback "$loop"
     expect_exit record 0
@@ -667,7 +737,7 @@ check_replay() {
 }
 
 case "$check" in
-    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings | replay) "check_$check" ;;
+    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings | loop | replay | recording) "check_$check" ;;
     *) echo "unknown check: $check"; exit 2 ;;
 esac
 [ "$failures" = 0 ] || { echo "$failures failed"; exit 1; }
