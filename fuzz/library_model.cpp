@@ -1,6 +1,6 @@
 #include "library_model.h"
 
-#include "network/network_handle.h"
+#include "device/library_handle.h"
 #include "oracles/log_entries.h"
 #include "oracles/parity.h"
 
@@ -12,11 +12,12 @@ namespace {
 const uint32_t kErrorInvalidParameter = 87;
 const uint32_t kErrorInvalidHandle = 6;
 
-// A handle of the network ports' shape is the network device's, which has
-// no port open in this harness: it refuses it as a handle it never gave,
-// and the local device never sees it.
-bool GoesToNetwork(int32_t handle) { return IsNetworkHandle(handle); }
-FakeOutcome NoNetworkPort() { return FakeFail(kErrorInvalidHandle); }
+// A handle of the shape the library gives its own ports (network, loop,
+// replay) goes to those kinds, which have no port open in this harness:
+// they refuse it as a handle they never gave, and the local device never
+// sees it.
+bool GoesToLibraryKind(int32_t handle) { return IsLibraryHandle(handle); }
+FakeOutcome NoLibraryPort() { return FakeFail(kErrorInvalidHandle); }
 
 Expectation Nothing(int32_t result) {
     Expectation e;
@@ -34,8 +35,8 @@ void Expect(Expectation *e, FakeOp op, DeviceHandle handle, uint32_t count) {
 // makes it and as OpenComm32 makes it first: the port is forgotten either
 // way, and a refusal is shown.
 int32_t Close(LibraryModel &m, int32_t handle, const FakeOutcome &device, Expectation *e) {
-    const FakeOutcome close = GoesToNetwork(handle) ? NoNetworkPort() : device;
-    if (!GoesToNetwork(handle)) Expect(e, kFakeClose, handle, 0);
+    const FakeOutcome close = GoesToLibraryKind(handle) ? NoLibraryPort() : device;
+    if (!GoesToLibraryKind(handle)) Expect(e, kFakeClose, handle, 0);
     m.handle = -1;
     if (close.result != 0) return close.result;
     e->dialog = ExpectedDialog{true, "Close Error", "Close COM" + std::to_string(handle)};
@@ -158,8 +159,8 @@ Expectation ModelRead(LibraryModel &m, const TransferStep &s, CommIoParams *afte
     bool failed = true;
     if (s.record.count >= 0) {
         const uint32_t staged = StagedBytes(s.record.count);
-        const bool network = GoesToNetwork(s.record.handle);
-        const FakeOutcome device = network ? NoNetworkPort() : s.device;
+        const bool network = GoesToLibraryKind(s.record.handle);
+        const FakeOutcome device = network ? NoLibraryPort() : s.device;
         if (!network) Expect(&e, kFakeRead, s.record.handle, staged);
         // The device fills no more than it was given and has; its report
         // may say anything.

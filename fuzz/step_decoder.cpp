@@ -1,6 +1,6 @@
 #include "step_decoder.h"
 
-#include "network/network_handle.h"
+#include "device/library_handle.h"
 
 #include <string.h>
 
@@ -46,9 +46,10 @@ FakeOutcome DecodeOutcome(InputReader &in, uint32_t asked, int32_t success = 1, 
 }
 
 // A handle as the machine's own ports give them out. A kernel handle is a
-// multiple of four, never of a network port's shape. A caller's record may
-// still carry any value: the model sends that shape to the network device.
-int32_t LocalHandle(int32_t handle) { return IsNetworkHandle(handle) ? handle & ~1 : handle; }
+// multiple of four, never of the shape the library gives its own ports. A
+// caller's record may still carry any value: the model sends that shape to
+// the library's own kinds.
+int32_t LocalHandle(int32_t handle) { return IsLibraryHandle(handle) ? handle & ~1 : handle; }
 
 int32_t PickHandle(InputReader &in, const KnownHandles &known) {
     switch (in.Byte() % 5) {
