@@ -24,6 +24,9 @@ The raw TCP ones speak no Telnet at all:
   no-reading             never reads (its receive buffer kept small)
   data-then-close        500 bytes, then an orderly close
   data-then-reset        500 bytes, then a reset
+  silent                 "hello", then nothing, and no close for a minute
+                         (the dead path's server: the path, not the
+                         server, is taken away)
 """
 import os
 import socket
@@ -267,6 +270,11 @@ def data_then(reset):
     return behaviour
 
 
+def silent(conn):
+    conn.sendall(b'hello')
+    time.sleep(60)
+
+
 PER_CONNECTION = {
     'nop-flood': nop_flood,
     'endless-subnegotiation': endless_subnegotiation,
@@ -275,6 +283,7 @@ PER_CONNECTION = {
     'no-reading': no_reading,
     'data-then-close': data_then(reset=False),
     'data-then-reset': data_then(reset=True),
+    'silent': silent,
 }
 
 
