@@ -38,64 +38,69 @@ struct Options {
 const int kSizes[] = {1, 64, 1024};
 const int kCountingCalls = 10;
 
-SevrinportLibrary g_library;
-SevrinportCalls g_calls;
-HANDLE g_port = INVALID_HANDLE_VALUE;
-int32_t g_handle = -1;
-double g_ticksPerMicrosecond = 0;
-bool g_failed = false;
+// What every compared call works on: the loaded library, the port it
+// opened (and that handle as the raw calls use it), and the records and
+// buffers both sides reuse, so that no call times an allocation.
+struct Bench {
+    SevrinportLibrary library;
+    SevrinportCalls calls;
+    HANDLE port = INVALID_HANDLE_VALUE;
+    int32_t handle = -1;
+    double ticksPerMicrosecond = 0;
+    bool failed = false;
 
-char g_source[SEVRINPORT_BUFFER_SIZE + 1];
-unsigned char g_rawBuffer[SEVRINPORT_BUFFER_SIZE];
-char g_destination[4];
-CommIoParams g_io;
-CommErrorParams g_errorQuery;
+    char source[SEVRINPORT_BUFFER_SIZE + 1];
+    unsigned char rawBuffer[SEVRINPORT_BUFFER_SIZE];
+    char destination[4];
+    CommIoParams io;
+    CommErrorParams errorQuery;
+};
 
-void Fail(const char *what) {
+void Fail(Bench &b, const char *what) {
     fprintf(stderr, "serial_bench: %s\n", what);
-    g_failed = true;
+    b.failed = true;
 }
 
-double NowMicroseconds() {
+double NowMicroseconds(const Bench &b) {
     LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / g_ticksPerMicrosecond;
+    return static_cast<double>(t.QuadPart) / b.ticksPerMicrosecond;
 }
 
 // ---- the calls compared; each returns the bytes moved, or -1 ----
 
-int LibraryWrite(int size) {
-    g_calls.WriteBuff32(g_source + SEVRINPORT_BUFFER_SIZE - size);
-    g_io.count = size;
-    return g_calls.WriteComm32(&g_io);
+int LibraryWrite(Bench &b, int size) {
+    b.calls.WriteBuff32(b.source + SEVRINPORT_BUFFER_SIZE - size);
+    b.io.count = size;
+    return b.calls.WriteComm32(&b.io);
 }
 
-int RawWrite(int size) {
+int RawWrite(Bench &b, int size) {
     DWORD n = 0;
-    return WriteFile(g_port, g_source + SEVRINPORT_BUFFER_SIZE - size, static_cast<DWORD>(size), &n, NULL)
+    return WriteFile(b.port, b.source + SEVRINPORT_BUFFER_SIZE - size, static_cast<DWORD>(size), &n, NULL)
                ? static_cast<int>(n)
                : -1;
 }
 
-int LibraryRead(int size) {
-    g_io.handle = g_handle;
-    g_io.count = size;
-    const int32_t n = g_calls.ReadComm32(&g_io);
-    g_calls.ReadBuff32(g_destination);
+int LibraryRead(Bench &b, int size) {
+    b.io.handle = b.handle;
+    b.io.count = size;
+    const int32_t n = b.calls.ReadComm32(&b.io);
+    b.calls.ReadBuff32(b.destination);
     return n;
 }
 
-int RawRead(int size) {
+int RawRead(Bench &b, int size) {
     DWORD n = 0;
-    return ReadFile(g_port, g_rawBuffer, static_cast<DWORD>(size), &n, NULL) ? static_cast<int>(n) : -1;
+    return ReadFile(b.port, b.rawBuffer, static_cast<DWORD>(size), &n, NULL) ? static_cast<int>(n) : -1;
 }
 
-int LibraryLineStatus(int) { return g_calls.GetCommError32(&g_errorQuery) != 0 ? 0 : -1; }
+int LibraryLineStatus(Bench &b, int) { return b.calls.GetCommError32(&b.errorQuery) != 0 ? 0 : -1; }
 
-int RawLineStatus(int) {
+int RawLineStatus(Bench &b, int) {
     DWORD errors = 0;
     COMSTAT stat;
-    return ClearCommError(g_port, &errors, &stat) ? 0 : -1;
+    return ClearCommError(b.port, &errors, &stat) ? 0 : -1;
 }
 
 // ---- timing ----
@@ -105,59 +110,61 @@ struct Comparison {
     double raw;
 };
 
+typedef int (*ComparedCall)(Bench &, int);
+
 // Per-call medians of `calls` calls a side; `expect` is the result every
 // call must give (-2: any result but -1).
-Comparison Compare(int calls, int size, int expect, int (*library)(int), int (*raw)(int)) {
+Comparison Compare(Bench &b, int calls, int size, int expect, ComparedCall library, ComparedCall raw) {
     Samples lib(static_cast<size_t>(calls));
     Samples plain(static_cast<size_t>(calls));
     int wrong = 0;
     for (int i = 0; i < calls; ++i) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool libraryTurn = (i % 2 == 0) == (turn == 0);
-            const double t0 = NowMicroseconds();
-            const int result = libraryTurn ? library(size) : raw(size);
-            const double t1 = NowMicroseconds();
+            const double t0 = NowMicroseconds(b);
+            const int result = libraryTurn ? library(b, size) : raw(b, size);
+            const double t1 = NowMicroseconds(b);
             (libraryTurn ? lib : plain).Add(t1 - t0);
             if (expect == -2 ? result == -1 : result != expect) ++wrong;
         }
     }
-    if (wrong != 0) Fail("a compared call did not give the expected result");
+    if (wrong != 0) Fail(b, "a compared call did not give the expected result");
     return Comparison{lib.Median(), plain.Median()};
 }
 
 // One fed stream read to its end in 1024-byte calls; its time in
 // microseconds, or a negative value when it broke off.
-double ReadStream(bool library, unsigned long total) {
+double ReadStream(Bench &b, bool library, unsigned long total) {
     FarEndFeed(total);
-    const double t0 = NowMicroseconds();
+    const double t0 = NowMicroseconds(b);
     unsigned long received = 0;
     int idle = 0;
     while (received < total) {
-        const int n = library ? LibraryRead(SEVRINPORT_BUFFER_SIZE) : RawRead(SEVRINPORT_BUFFER_SIZE);
+        const int n = library ? LibraryRead(b, SEVRINPORT_BUFFER_SIZE) : RawRead(b, SEVRINPORT_BUFFER_SIZE);
         if (n < 0) return -1;
         if (n == 0 && ++idle > 25) return -1;
         if (n == 0) continue;
         idle = 0;
         // The first bytes of every piece, as the caller sees them.
-        const unsigned char *seen = library ? reinterpret_cast<const unsigned char *>(g_destination) : g_rawBuffer;
+        const unsigned char *seen = library ? reinterpret_cast<const unsigned char *>(b.destination) : b.rawBuffer;
         for (int k = 0; k < 3 && k < n; ++k)
             if (seen[k] != StreamByte(received + static_cast<unsigned long>(k))) return -1;
         received += static_cast<unsigned long>(n);
     }
-    const double t1 = NowMicroseconds();
+    const double t1 = NowMicroseconds(b);
     if (!FarEndFeedDone(5000)) return -1;
     return t1 - t0;
 }
 
-Comparison CompareStreams(int streams, unsigned long total) {
+Comparison CompareStreams(Bench &b, int streams, unsigned long total) {
     Samples lib(static_cast<size_t>(streams));
     Samples plain(static_cast<size_t>(streams));
     for (int i = 0; i < streams; ++i) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool libraryTurn = (i % 2 == 0) == (turn == 0);
-            const double us = ReadStream(libraryTurn, total);
+            const double us = ReadStream(b, libraryTurn, total);
             if (us < 0) {
-                Fail("a fed stream broke off or arrived wrong");
+                Fail(b, "a fed stream broke off or arrived wrong");
                 return Comparison{0, 0};
             }
             (libraryTurn ? lib : plain).Add(us);
@@ -187,23 +194,23 @@ void PrintImports(const Options &o, const char *exportName, int calls) {
     ImportCounterClear();
 }
 
-void CountImportsOfDataCalls(const Options &o) {
+void CountImportsOfDataCalls(Bench &b, const Options &o) {
     ImportCounterClear();
-    for (int i = 0; i < kCountingCalls; ++i) g_calls.WriteBuff32(g_source + SEVRINPORT_BUFFER_SIZE - 64);
+    for (int i = 0; i < kCountingCalls; ++i) b.calls.WriteBuff32(b.source + SEVRINPORT_BUFFER_SIZE - 64);
     PrintImports(o, "WriteBuff32", kCountingCalls);
-    g_io.count = 64;
-    for (int i = 0; i < kCountingCalls; ++i) g_calls.WriteComm32(&g_io);
+    b.io.count = 64;
+    for (int i = 0; i < kCountingCalls; ++i) b.calls.WriteComm32(&b.io);
     PrintImports(o, "WriteComm32", kCountingCalls);
     FarEndIdle();
     for (int i = 0; i < kCountingCalls; ++i) {
-        g_io.handle = g_handle;
-        g_io.count = 64;
-        g_calls.ReadComm32(&g_io);
+        b.io.handle = b.handle;
+        b.io.count = 64;
+        b.calls.ReadComm32(&b.io);
     }
     PrintImports(o, "ReadComm32", kCountingCalls);
-    for (int i = 0; i < kCountingCalls; ++i) g_calls.ReadBuff32(g_destination);
+    for (int i = 0; i < kCountingCalls; ++i) b.calls.ReadBuff32(b.destination);
     PrintImports(o, "ReadBuff32", kCountingCalls);
-    for (int i = 0; i < kCountingCalls; ++i) g_calls.GetCommError32(&g_errorQuery);
+    for (int i = 0; i < kCountingCalls; ++i) b.calls.GetCommError32(&b.errorQuery);
     PrintImports(o, "GetCommError32", kCountingCalls);
 }
 
@@ -244,51 +251,50 @@ void PrintComparison(const Options &o, const char *kind, const char *label, int 
         printf("  %-44s %5d %10.2f %10.2f %7.3f  %s\n", label, size, c.library, c.raw, ratio, unit);
 }
 
-} // namespace
+// ---- the run, step by step ----
 
-int main(int argc, char **argv) {
-    Options o;
-    if (!ParseOptions(argc, argv, &o)) return 2;
-    setvbuf(stdout, NULL, _IONBF, 0);
-
+// The clock, and the bytes the writes send: raw writes send the same bytes
+// the library stages, a run of nonzero bytes ending at the buffer's end, so
+// any size is a suffix of it.
+void PrepareRun(Bench &b) {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    g_ticksPerMicrosecond = static_cast<double>(frequency.QuadPart) / 1e6;
-    // Raw writes send the same bytes the library stages: a run of nonzero
-    // bytes ending at the buffer's end, so any size is a suffix of it.
-    for (int i = 0; i < SEVRINPORT_BUFFER_SIZE; ++i) g_source[i] = static_cast<char>('A' + i % 26);
-    g_source[SEVRINPORT_BUFFER_SIZE] = '\0';
+    b.ticksPerMicrosecond = static_cast<double>(frequency.QuadPart) / 1e6;
+    for (int i = 0; i < SEVRINPORT_BUFFER_SIZE; ++i) b.source[i] = static_cast<char>('A' + i % 26);
+    b.source[SEVRINPORT_BUFFER_SIZE] = '\0';
+}
 
-    DialogWatcher dialogs;
-    dialogs.set_on_show([](const SeenDialog &dialog) {
-        fprintf(stderr, "dialog shown: body \"%s\", title \"%s\"\n", dialog.body.c_str(), dialog.title.c_str());
-    });
-    if (!dialogs.Start()) return Fail("cannot watch for dialogs"), 1;
-    if (!g_library.Load(o.dll)) return Fail(g_library.error().c_str()), 1;
-    g_calls = g_library.calls();
-    const bool counting = ImportCounterInstall(g_library.module());
-    if (!counting) Fail("cannot count the library's platform calls");
+// Loads the library with its platform calls counted; false when it cannot
+// be loaded at all.
+bool LoadCounted(Bench &b, const Options &o, bool *counting) {
+    if (!b.library.Load(o.dll)) return Fail(b, b.library.error().c_str()), false;
+    b.calls = b.library.calls();
+    *counting = ImportCounterInstall(b.library.module());
+    if (!*counting) Fail(b, "cannot count the library's platform calls");
+    return true;
+}
 
-    HANDLE farEnd = OpenPortDirectly(o.farPort);
-    if (farEnd == INVALID_HANDLE_VALUE || !ResetLine(farEnd)) return Fail("cannot open the far end"), 1;
-
+// OpenComm32 and SetCommState32, each with its platform calls, then reads
+// that return at once and the far end's thread started.
+bool OpenThroughLibrary(Bench &b, const Options &o, HANDLE farEnd) {
     if (!o.tsv) printf("platform calls per call (imports of the library, counted):\n");
     OpenCommParams open = {o.port, 0, 0, 0};
-    g_handle = g_calls.OpenComm32(&open);
+    b.handle = b.calls.OpenComm32(&open);
     PrintImports(o, "OpenComm32", 1);
-    g_port = AsHandle(g_handle);
-    if (g_handle <= 0 || !ResetLine(g_port)) return Fail("cannot open the port through OpenComm32"), 1;
+    b.port = AsHandle(b.handle);
+    if (b.handle <= 0 || !ResetLine(b.port)) return Fail(b, "cannot open the port through OpenComm32"), false;
     CommStateParams state = {9600, 0, 8, 1, 0};
-    if (g_calls.SetCommState32(&state) == 0) Fail("SetCommState32 failed");
+    if (b.calls.SetCommState32(&state) == 0) Fail(b, "SetCommState32 failed");
     PrintImports(o, "SetCommState32", 1);
-    if (!SetImmediateReads(g_port) || !FarEndStart(farEnd)) return Fail("cannot set time-outs"), 1;
-    g_io = CommIoParams{g_handle, 0, 0, 0, 0};
-    g_errorQuery = CommErrorParams{o.port, 0, 0, 0};
+    if (!SetImmediateReads(b.port) || !FarEndStart(farEnd)) return Fail(b, "cannot set time-outs"), false;
+    b.io = CommIoParams{b.handle, 0, 0, 0, 0};
+    b.errorQuery = CommErrorParams{o.port, 0, 0, 0};
+    return true;
+}
 
-    FarEndDrain();
-    if (counting) CountImportsOfDataCalls(o);
-    ImportCounterRemove();
-
+// The single calls: writes with the far end draining, reads with nothing
+// waiting, the line query; each size warmed up before it is timed.
+void CompareCallTimes(Bench &b, const Options &o) {
     if (!o.tsv) {
         printf("\nCOM%d, far end COM%d; %d calls a side per size, interleaved; median per call\n", o.port, o.farPort,
                o.calls);
@@ -296,37 +302,71 @@ int main(int argc, char **argv) {
     }
     FarEndDrain();
     for (int size : kSizes) {
-        Compare(5, size, size, LibraryWrite, RawWrite); // warm-up
+        Compare(b, 5, size, size, LibraryWrite, RawWrite);
         PrintComparison(o, "time", "WriteBuff32+WriteComm32 / WriteFile", size,
-                        Compare(o.calls, size, size, LibraryWrite, RawWrite), "us");
+                        Compare(b, o.calls, size, size, LibraryWrite, RawWrite), "us");
     }
     FarEndIdle();
-    PurgeComm(g_port, PURGE_RXCLEAR);
+    PurgeComm(b.port, PURGE_RXCLEAR);
     for (int size : kSizes) {
-        Compare(5, size, 0, LibraryRead, RawRead);
+        Compare(b, 5, size, 0, LibraryRead, RawRead);
         PrintComparison(o, "time", "ReadComm32+ReadBuff32 / ReadFile (nothing waiting)", size,
-                        Compare(o.calls, size, 0, LibraryRead, RawRead), "us");
+                        Compare(b, o.calls, size, 0, LibraryRead, RawRead), "us");
     }
-    Compare(5, 0, 0, LibraryLineStatus, RawLineStatus);
+    Compare(b, 5, 0, 0, LibraryLineStatus, RawLineStatus);
     PrintComparison(o, "time", "GetCommError32 / ClearCommError", 0,
-                    Compare(o.calls, 0, 0, LibraryLineStatus, RawLineStatus), "us");
+                    Compare(b, o.calls, 0, 0, LibraryLineStatus, RawLineStatus), "us");
+}
 
-    if (!SetWaitingReads(g_port, 200)) Fail("cannot set waiting reads");
+void CompareStreamReads(Bench &b, const Options &o) {
+    if (!SetWaitingReads(b.port, 200)) Fail(b, "cannot set waiting reads");
     PrintComparison(o, "stream", "fed stream read in 1024-byte calls", SEVRINPORT_BUFFER_SIZE,
-                    CompareStreams(o.streams, o.streamBytes), "MB/s");
+                    CompareStreams(b, o.streams, o.streamBytes), "MB/s");
     FarEndIdle();
+}
 
+void CloseCounted(Bench &b, const Options &o) {
     if (!o.tsv) printf("\n");
-    ImportCounterInstall(g_library.module());
+    ImportCounterInstall(b.library.module());
     ImportCounterClear();
-    CloseCommParams close = {g_handle};
-    if (g_calls.CloseComm32(&close) == 0) Fail("CloseComm32 failed");
+    CloseCommParams close = {b.handle};
+    if (b.calls.CloseComm32(&close) == 0) Fail(b, "CloseComm32 failed");
     PrintImports(o, "CloseComm32", 1);
     ImportCounterRemove();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    Options o;
+    if (!ParseOptions(argc, argv, &o)) return 2;
+    setvbuf(stdout, NULL, _IONBF, 0);
+    static Bench b; // its buffers stay off the stack
+    PrepareRun(b);
+
+    DialogWatcher dialogs;
+    dialogs.set_on_show([](const SeenDialog &dialog) {
+        fprintf(stderr, "dialog shown: body \"%s\", title \"%s\"\n", dialog.body.c_str(), dialog.title.c_str());
+    });
+    if (!dialogs.Start()) return Fail(b, "cannot watch for dialogs"), 1;
+    bool counting = false;
+    if (!LoadCounted(b, o, &counting)) return 1;
+
+    HANDLE farEnd = OpenPortDirectly(o.farPort);
+    if (farEnd == INVALID_HANDLE_VALUE || !ResetLine(farEnd)) return Fail(b, "cannot open the far end"), 1;
+    if (!OpenThroughLibrary(b, o, farEnd)) return 1;
+
+    FarEndDrain();
+    if (counting) CountImportsOfDataCalls(b, o);
+    ImportCounterRemove();
+
+    CompareCallTimes(b, o);
+    CompareStreamReads(b, o);
+    CloseCounted(b, o);
 
     FarEndStop();
     CloseHandle(farEnd);
-    if (!dialogs.seen().empty()) Fail("the library showed dialogs");
-    if (!o.tsv) printf("%s\n", g_failed ? "FAILED" : "ok");
-    return g_failed ? 1 : 0;
+    if (!dialogs.seen().empty()) Fail(b, "the library showed dialogs");
+    if (!o.tsv) printf("%s\n", b.failed ? "FAILED" : "ok");
+    return b.failed ? 1 : 0;
 }

@@ -1,8 +1,9 @@
 # What a caller gets: `cmake --install` and the release archive hold the
 # DLL (stripped, its symbols beside it), its import libraries for MinGW and
 # for MSVC, the module-definition file, the header, the port checker, a
-# CMake package configuration, a pkg-config file and the documents, and
-# nothing of the tests.
+# CMake package configuration, a pkg-config file, the examples with the
+# toolchain file their commands name, a README of the kit's own and the
+# documents, and nothing of the tests.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -21,8 +22,30 @@ install(FILES ${SEVRINPORT_DEF} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(TARGET portcheck)
   install(TARGETS portcheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs FILES_MATCHING PATTERN "*.md")
+
+# The project's README is a map of the sources, none of which the kit holds:
+# the kit has its own, naming this width's files and commands.
+if(SEVRINPORT_WINDOWS_ARCH STREQUAL win64)
+  set(SEVRINPORT_POINTER_BITS 64)
+  set(SEVRINPORT_OTHER_POINTER_BITS 32)
+  set(SEVRINPORT_KIT_TOOLCHAIN toolchain-mingw-x86_64.cmake)
+else()
+  set(SEVRINPORT_POINTER_BITS 32)
+  set(SEVRINPORT_OTHER_POINTER_BITS 64)
+  set(SEVRINPORT_KIT_TOOLCHAIN toolchain-mingw-i686.cmake)
+endif()
+set(SEVRINPORT_KIT_README ${CMAKE_CURRENT_BINARY_DIR}/kit/README.md)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/kit-README.md.in ${SEVRINPORT_KIT_README} @ONLY)
+install(FILES ${SEVRINPORT_KIT_README} ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+
+# The examples as a caller builds them against the kit, with the toolchain
+# file of this width that their commands name for a cross build from Linux.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION examples
+  FILES_MATCHING PATTERN "*.c" PATTERN "*.h" PATTERN "*.md" PATTERN "CMakeLists.txt"
+                 PATTERN "*.js" PATTERN "package.json" PATTERN "package-lock.json"
+                 PATTERN "node_modules" EXCLUDE)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/${SEVRINPORT_KIT_TOOLCHAIN} DESTINATION cmake)
 
 if(MINGW)
   # The MSVC import library, made from the .def by LLVM's dlltool: an MSVC or
@@ -115,7 +138,7 @@ set(CPACK_SYSTEM_NAME ${SEVRINPORT_WINDOWS_ARCH})
 set(SEVRINPORT_ARCHIVE_NAME Sevrinport-${PROJECT_VERSION}-${SEVRINPORT_WINDOWS_ARCH})
 set(CPACK_PACKAGE_FILE_NAME ${SEVRINPORT_ARCHIVE_NAME})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_RESOURCE_FILE_README ${SEVRINPORT_KIT_README})
 # One folder of that name inside the archive, so that unpacking it next to
 # another version keeps both apart.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)

@@ -6,6 +6,8 @@
 # spans and fenced blocks is no link.
 #
 #   perl scripts/check-links.pl [PAGE.md ...]    (default: the tree's pages)
+#   perl scripts/check-links.pl --root DIR       every page of the tree at DIR,
+#                                                an unpacked release archive say
 #
 # Exits 1 after listing every broken link, 0 when all resolve.
 use strict;
@@ -14,12 +16,19 @@ use Cwd qw(abs_path);
 use File::Basename qw(dirname);
 use File::Spec;
 
-my $root = abs_path(dirname(abs_path($0)) . '/..');
+my $given_root;
+if (@ARGV && $ARGV[0] eq '--root') {
+    (undef, $given_root) = splice(@ARGV, 0, 2);
+    die "check-links: --root needs a folder\n" unless defined $given_root && -d $given_root;
+}
+my $root = abs_path($given_root // dirname(abs_path($0)) . '/..');
 chdir $root or die "check-links: cannot enter $root\n";
 
 my @pages = @ARGV;
 if (!@pages) {
-    my $tracked = system('git rev-parse --is-inside-work-tree >/dev/null 2>&1') == 0;
+    # A tree given by --root may lie inside a clone (a build folder) without
+    # being part of it: its own files are the pages then.
+    my $tracked = !defined $given_root && system('git rev-parse --is-inside-work-tree >/dev/null 2>&1') == 0;
     my $list = $tracked ? 'git ls-files --cached --others --exclude-standard -- "*.md"'
                         : 'find . -path ./build -prune -o -name "*.md" -print';
     @pages = grep { -f $_ } map { chomp; s{^\./}{}r } `$list`;

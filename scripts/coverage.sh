@@ -15,11 +15,12 @@ cmake --build "$build" -j "$jobs" >/dev/null
 find "$build" -name '*.gcda' -delete
 ctest --test-dir "$build" -j "$jobs" >/dev/null || { echo "the native tests fail: see ctest --test-dir $build" >&2; exit 1; }
 
-# The library's objects are the core's: the test doubles beside them in
-# src/ are the tests' own.
+# The library's objects are the core's and the line codes' it shares with
+# the port checker: the test doubles beside them in src/ are the tests' own.
 report() {
     gcovr --root "$ROOT" --filter "$ROOT/src/" --exclude '.*_fake\.cpp$' \
-        --exclude-unreachable-branches --exclude-throw-branches "$@" "$build/CMakeFiles/sevrinport_core.dir"
+        --exclude-unreachable-branches --exclude-throw-branches "$@" "$build/CMakeFiles/sevrinport_core.dir" \
+        "$build/CMakeFiles/sevrinport_line_codes.dir"
 }
 report
 report --branches

@@ -1,7 +1,5 @@
 #include "winsupport/serial_line.h"
 
-#include <stdio.h>
-
 namespace {
 
 bool SetTimeouts(HANDLE handle, DWORD interval, DWORD readPerByte, DWORD readTotal, DWORD writePerByte,
@@ -12,10 +10,10 @@ bool SetTimeouts(HANDLE handle, DWORD interval, DWORD readPerByte, DWORD readTot
 
 } // namespace
 
+std::string PortDeviceName(int port) { return "\\\\.\\COM" + std::to_string(port); }
+
 HANDLE OpenPortDirectly(int port) {
-    char name[32];
-    snprintf(name, sizeof name, "\\\\.\\COM%d", port);
-    return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+    return CreateFileA(PortDeviceName(port).c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
 }
 
 bool HandleIsOpen(HANDLE handle) {

@@ -26,7 +26,11 @@ private:
     HANDLE handle_;
 };
 
-// Opens \\.\COMn the way the library does (read and write, exclusive,
+// "\\.\COM7": a port's name in the device namespace, which reaches COM10
+// and above as well, as the library names the port it opens.
+std::string PortDeviceName(int port);
+
+// Opens PortDeviceName(port) the way the library does (read and write, exclusive,
 // synchronous); INVALID_HANDLE_VALUE on failure, with the last error set.
 HANDLE OpenPortDirectly(int port);
 

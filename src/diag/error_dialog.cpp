@@ -2,26 +2,18 @@
 // edit counts at the next failure; without the file, every dialog shows.
 #include "error_dialog.h"
 
-#include "../thread/last_error.h"
 #include "../settings/settings_file.h"
+#include "../text/bounded_text.h"
+#include "../text/c_string.h"
+#include "../thread/last_error.h"
 #include "../trace/trace.h"
-#include "../trace/trace_text.h"
 #include "log_entry.h"
 
-#include <ctype.h>
 #include <string.h>
 
 static bool IsNo(const char *value) {
-    static const char *const kNo[] = {"no", "off", "false", "0"};
-    char lower[8];
-    size_t n = 0;
-    for (; n < sizeof lower - 1 && value[n] != '\0'; ++n)
-        lower[n] = static_cast<char>(tolower(static_cast<unsigned char>(value[n])));
-    lower[n] = '\0';
-    if (value[n] != '\0') return false;
-    for (const char *no : kNo)
-        if (strcmp(lower, no) == 0) return true;
-    return false;
+    return EqualsIgnoringCase(value, "no") || EqualsIgnoringCase(value, "off") || EqualsIgnoringCase(value, "false") ||
+           EqualsIgnoringCase(value, "0");
 }
 
 static bool DialogsShown() {
@@ -36,7 +28,7 @@ static bool DialogsShown() {
 // buffer, which may hold the title itself.
 static void LogDialogNotShown(const char *body, const char *title) {
     char entry[1200];
-    TraceText text = TraceTextIn(entry, sizeof entry);
+    BoundedText text = TextIn(entry, sizeof entry);
     TextAppend(&text, "  Dialog not shown: ");
     TextAppendQuoted(&text, reinterpret_cast<const unsigned char *>(body), strlen(body));
     TextAppend(&text, " title ");

@@ -1,9 +1,10 @@
-// The library's version as its trace names it: the file and product
-// version of version.rc and the project's VERSION (the Wine tests hold the
-// three together).
+// The library's version as its trace names it, the same as its version
+// resource's: both come from the build's one VERSION.
 #ifndef SEVRINPORT_FRAME_LIBRARY_VERSION_H
 #define SEVRINPORT_FRAME_LIBRARY_VERSION_H
 
-const char kLibraryVersion[] = "4.0.0.6";
+#include "version_numbers.h"
+
+const char kLibraryVersion[] = SEVRINPORT_VERSION_TEXT;
 
 #endif

@@ -5,6 +5,7 @@
 #include "network_device.h"
 
 #include "../device/device_errors.h"
+#include "../text/c_string.h"
 #include "socket_link.h"
 #include "telnet.h"
 #include "telnet_decoder.h"
@@ -236,7 +237,7 @@ DeviceHandle NetworkDeviceOpen(const char *urlText) {
     memset(c, 0, sizeof *c);
     c->link = link;
     c->url = url;
-    strncpy(c->urlText, urlText, sizeof c->urlText - 1);
+    CopyBounded(c->urlText, urlText, sizeof c->urlText);
     c->settings = StartingSettings();
     TelnetDecoderReset(&c->decoder);
     TelnetNegotiationReset(&c->negotiation);

@@ -1,5 +1,7 @@
 #include "socket_link_fake.h"
 
+#include "../text/c_string.h"
+
 #include <string.h>
 
 FakeLink g_fakeLink;
@@ -20,7 +22,7 @@ void FakeLinkPeerSends(const void *bytes, uint32_t count) {
 uint32_t LinkConnect(const char *host, uint16_t port, uint32_t timeoutMs, LinkSocket *link) {
     FakeLink &l = g_fakeLink;
     ++l.connects;
-    strncpy(l.host, host, sizeof l.host - 1);
+    CopyBounded(l.host, host, sizeof l.host);
     l.port = port;
     l.connectTimeoutMs = timeoutMs;
     if (l.connectError != 0) return l.connectError;

@@ -21,7 +21,7 @@ static bool StagedCount(int32_t count, uint32_t *staged) {
     return true;
 }
 
-static int32_t StageForWriting(const char *source) {
+template <typename Outcome> static int32_t StageForWriting(const char *source, Outcome *outcome) {
     if (source == NULL) return 0;
     PortContext &ctx = g_portContext;
     // What strncpy leaves, but the zeros behind the string are written only
@@ -32,15 +32,17 @@ static int32_t StageForWriting(const char *source) {
     memcpy(ctx.writeBuffer, source, length);
     if (ctx.writeBufferUsed > length) memset(ctx.writeBuffer + length, 0, ctx.writeBufferUsed - length);
     ctx.writeBufferUsed = length;
+    outcome->Moved(ctx.writeBuffer, length);
     return 0;
 }
 
 extern "C" int32_t SEVRINPORT_CALL WriteBuff32(const char *source) {
-    if (g_traceOn) return TraceWriteBuff32(source, StageForWriting);
-    return StageForWriting(source);
+    if (g_traceOn) return TraceWriteBuff32(source, StageForWriting<CallOutcome>);
+    UntracedOutcome untraced;
+    return StageForWriting(source, &untraced);
 }
 
-static int32_t SendStaged(CommIoParams *params) {
+template <typename Outcome> static int32_t SendStaged(CommIoParams *params, Outcome *outcome) {
     if (params == NULL) return -1;
     PortContext &ctx = g_portContext;
     const int32_t count = params->count;
@@ -55,23 +57,31 @@ static int32_t SendStaged(CommIoParams *params) {
         const int32_t ok = DeviceWrite(ctx.handle, ctx.writeBuffer, staged, &written);
         params->transferred = static_cast<int32_t>(written);
         error = ThreadLastError();
+        outcome->Moved(ctx.writeBuffer, written < staged ? written : staged);
         if (ok && error == 0) return params->transferred;
     }
 
-    if (ctx.writeFailures >= kReportedWriteFailures) return -1;
+    if (ctx.writeFailures >= kReportedWriteFailures) {
+        // The record keeps no code: the caller has only the thread's last
+        // error to go by.
+        outcome->FailedWithLastError();
+        return -1;
+    }
     ShowErrorDialog("Write Error", FillMessageBuffer("Write %d bytes", count));
     WriteLogEntry(FillMessageBuffer("  WriteFile error = 0x%0x:%d\n", error, static_cast<int32_t>(error)));
     params->error = static_cast<int32_t>(error);
+    outcome->Failed(error);
     ++ctx.writeFailures;
     return -1;
 }
 
 extern "C" int32_t SEVRINPORT_CALL WriteComm32(CommIoParams *params) {
-    if (g_traceOn) return TraceWriteComm32(params, SendStaged);
-    return SendStaged(params);
+    if (g_traceOn) return TraceWriteComm32(params, SendStaged<CallOutcome>);
+    UntracedOutcome untraced;
+    return SendStaged(params, &untraced);
 }
 
-static int32_t ReceiveIntoStaging(CommIoParams *params) {
+template <typename Outcome> static int32_t ReceiveIntoStaging(CommIoParams *params, Outcome *outcome) {
     if (params == NULL) return -1;
     PortContext &ctx = g_portContext;
     const int32_t count = params->count;
@@ -94,26 +104,31 @@ static int32_t ReceiveIntoStaging(CommIoParams *params) {
         // have left bytes anywhere it was given.
         const bool exact = ok && error == 0 && received <= staged;
         ctx.readBufferUsed = exact ? received : staged;
+        outcome->Moved(ctx.readBuffer, received < staged ? received : staged);
         if (ok && error == 0) return params->transferred;
     }
 
     ShowErrorDialog("Read Error", FillMessageBuffer("Read %d bytes", count));
     params->error = static_cast<int32_t>(error);
+    outcome->Failed(error);
     return -1;
 }
 
 extern "C" int32_t SEVRINPORT_CALL ReadComm32(CommIoParams *params) {
-    if (g_traceOn) return TraceReadComm32(params, ReceiveIntoStaging);
-    return ReceiveIntoStaging(params);
+    if (g_traceOn) return TraceReadComm32(params, ReceiveIntoStaging<CallOutcome>);
+    UntracedOutcome untraced;
+    return ReceiveIntoStaging(params, &untraced);
 }
 
-static int32_t HandOutReceived(char *destination) {
+template <typename Outcome> static int32_t HandOutReceived(char *destination, Outcome *outcome) {
     if (destination == NULL) return 0;
     strncpy(destination, reinterpret_cast<const char *>(g_portContext.readBuffer), SEVRINPORT_READBUFF_SIZE);
+    outcome->Moved(reinterpret_cast<const unsigned char *>(destination), SEVRINPORT_READBUFF_SIZE);
     return 0;
 }
 
 extern "C" int32_t SEVRINPORT_CALL ReadBuff32(char *destination) {
-    if (g_traceOn) return TraceReadBuff32(destination, HandOutReceived);
-    return HandOutReceived(destination);
+    if (g_traceOn) return TraceReadBuff32(destination, HandOutReceived<CallOutcome>);
+    UntracedOutcome untraced;
+    return HandOutReceived(destination, &untraced);
 }

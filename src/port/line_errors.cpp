@@ -8,7 +8,7 @@
 #include "../frame/port_context.h"
 #include "../trace/trace.h"
 
-static int32_t QueryLineErrors(CommErrorParams *params) {
+template <typename Outcome> static int32_t QueryLineErrors(CommErrorParams *params, Outcome *outcome) {
     if (params == NULL) return 0;
     PortContext &ctx = g_portContext;
 
@@ -21,6 +21,7 @@ static int32_t QueryLineErrors(CommErrorParams *params) {
     } else {
         mask = ThreadLastError();
         status.inQueue = 0; // a failed query fills no status
+        outcome->Failed(mask);
         if (mask != 0) {
             const char *entry = FillMessageBuffer("  GetCommError error = 0x%0x:%d; ID=%d:%d\n", mask,
                                                   static_cast<int32_t>(mask), params->id, ctx.handle);
@@ -37,6 +38,7 @@ static int32_t QueryLineErrors(CommErrorParams *params) {
 }
 
 extern "C" int32_t SEVRINPORT_CALL GetCommError32(CommErrorParams *params) {
-    if (g_traceOn) return TraceGetCommError32(params, QueryLineErrors);
-    return QueryLineErrors(params);
+    if (g_traceOn) return TraceGetCommError32(params, QueryLineErrors<CallOutcome>);
+    UntracedOutcome untraced;
+    return QueryLineErrors(params, &untraced);
 }

@@ -11,9 +11,10 @@
 
 #include <string.h>
 
-static int32_t ApplyLineSettings(CommStateParams *params) {
+template <typename Outcome> static int32_t ApplyLineSettings(CommStateParams *params, Outcome *outcome) {
     if (params == NULL) return 0;
     PortContext &ctx = g_portContext;
+    outcome->Reached(ctx.handle);
 
     params->status = 0;
     const int32_t parity = NormaliseParity(static_cast<uint32_t>(params->parity));
@@ -28,6 +29,7 @@ static int32_t ApplyLineSettings(CommStateParams *params) {
     DeviceParseMode(mode, &requested);
     const uint32_t parseError = ThreadLastError();
     if (parseError != 0) {
+        outcome->Failed(parseError);
         WriteLogEntry(FillMessageBuffer("  SetCommState32 Bad! error = 0x%0x:%d\n", parseError,
                                         static_cast<int32_t>(parseError)));
         // What a rejected parse leaves is of unknown origin: keep the port as it is.
@@ -38,7 +40,10 @@ static int32_t ApplyLineSettings(CommStateParams *params) {
     memset(&current, 0, sizeof current);
     current.length = kDeviceSettingsLength; // as the platform asks of a record it fills
     // Without the port's own settings there is nothing safe to apply.
-    if (DeviceReadSettings(ctx.handle, &current) == 0) return 0;
+    if (DeviceReadSettings(ctx.handle, &current) == 0) {
+        outcome->FailedWithLastError();
+        return 0;
+    }
 
     current.baudRate = requested.baudRate;
     current.parity = requested.parity;
@@ -47,10 +52,13 @@ static int32_t ApplyLineSettings(CommStateParams *params) {
     current.length = kDeviceSettingsLength;
 
     SetThreadLastError(0);
-    return DeviceApplySettings(ctx.handle, &current);
+    const int32_t applied = DeviceApplySettings(ctx.handle, &current);
+    if (applied == 0) outcome->FailedWithLastError();
+    return applied;
 }
 
 extern "C" int32_t SEVRINPORT_CALL SetCommState32(CommStateParams *params) {
-    if (g_traceOn) return TraceSetCommState32(params, ApplyLineSettings);
-    return ApplyLineSettings(params);
+    if (g_traceOn) return TraceSetCommState32(params, ApplyLineSettings<CallOutcome>);
+    UntracedOutcome untraced;
+    return ApplyLineSettings(params, &untraced);
 }

@@ -6,7 +6,7 @@
 #include "../frame/port_context.h"
 #include "../trace/trace.h"
 
-static int32_t ClosePort(CloseCommParams *params) {
+template <typename Outcome> static int32_t ClosePort(CloseCommParams *params, Outcome *outcome) {
     if (params == NULL) return 0;
     PortContext &ctx = g_portContext;
     const DeviceHandle handle = params->handle;
@@ -15,7 +15,7 @@ static int32_t ClosePort(CloseCommParams *params) {
     int32_t result = DeviceClose(handle);
     if (result == 0) {
         // Fetched as the platform discipline asks; the dialog shows no code.
-        (void)ThreadLastError();
+        outcome->Failed(ThreadLastError());
         ShowErrorDialog("Close Error", FillMessageBuffer("Close COM%d", handle));
     }
     // The context forgets its port whatever was closed and however it went.
@@ -24,11 +24,12 @@ static int32_t ClosePort(CloseCommParams *params) {
 }
 
 extern "C" int32_t SEVRINPORT_CALL CloseComm32(CloseCommParams *params) {
-    if (g_traceOn) return TraceCloseComm32(params, ClosePort);
-    return ClosePort(params);
+    if (g_traceOn) return TraceCloseComm32(params, ClosePort<CallOutcome>);
+    UntracedOutcome untraced;
+    return ClosePort(params, &untraced);
 }
 
-static int32_t OpenPort(OpenCommParams *params) {
+template <typename Outcome> static int32_t OpenPort(OpenCommParams *params, Outcome *outcome) {
     if (params == NULL) return -1;
     PortContext &ctx = g_portContext;
 
@@ -37,8 +38,11 @@ static int32_t OpenPort(OpenCommParams *params) {
     if (ctx.handle > 0) {
         CloseCommParams previous;
         previous.handle = ctx.handle;
-        // Part of this call, and traced with it, not as a close of its own.
-        if (ClosePort(&previous) == 0) return -1;
+        // Part of this call, and traced with it, not as a close of its own:
+        // its failure is this call's.
+        const bool closed = ClosePort(&previous, outcome) != 0;
+        outcome->ClosedBefore(previous.handle, closed);
+        if (!closed) return -1;
     }
 
     const int32_t portNumber = params->portNumber;
@@ -51,6 +55,8 @@ static int32_t OpenPort(OpenCommParams *params) {
     const DeviceHandle handle = DeviceOpen(name);
     params->handle = handle;
     (void)ThreadLastError(); // an open failure is reported by the result alone
+    outcome->Opened(name, handle);
+    if (handle == kNoDevice) outcome->FailedWithLastError();
 
     ctx.handle = handle;
     ctx.portNumber = portNumber;
@@ -58,6 +64,7 @@ static int32_t OpenPort(OpenCommParams *params) {
 }
 
 extern "C" int32_t SEVRINPORT_CALL OpenComm32(OpenCommParams *params) {
-    if (g_traceOn) return TraceOpenComm32(params, OpenPort);
-    return OpenPort(params);
+    if (g_traceOn) return TraceOpenComm32(params, OpenPort<CallOutcome>);
+    UntracedOutcome untraced;
+    return OpenPort(params, &untraced);
 }

@@ -1,6 +1,8 @@
 #include "settings_file_fake.h"
 #include "settings_file.h"
 
+#include "../text/c_string.h"
+
 #include <string.h>
 #include <strings.h>
 
@@ -22,11 +24,6 @@ FakeSetting *Find(const char *section, const char *key) {
         if (s.used && strcasecmp(s.section, section) == 0 && strcasecmp(s.key, key) == 0) return &s;
     }
     return NULL;
-}
-
-void CopyBounded(char *to, const char *from, size_t size) {
-    strncpy(to, from, size - 1);
-    to[size - 1] = '\0';
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include "sevrinport.h"
 
+#include "call_outcome.h"
+
 #include <stdint.h>
 
 extern bool g_traceOn;
@@ -23,14 +25,16 @@ void TraceStart();
 // the last line then goes without the writer's lock, and nothing is freed.
 void TraceStop(bool processEnding = false);
 
-int32_t TraceOpenComm32(OpenCommParams *params, int32_t (*call)(OpenCommParams *));
-int32_t TraceCloseComm32(CloseCommParams *params, int32_t (*call)(CloseCommParams *));
-int32_t TraceSetCommState32(CommStateParams *params, int32_t (*call)(CommStateParams *));
-int32_t TraceWriteBuff32(const char *source, int32_t (*call)(const char *));
-int32_t TraceWriteComm32(CommIoParams *params, int32_t (*call)(CommIoParams *));
-int32_t TraceReadComm32(CommIoParams *params, int32_t (*call)(CommIoParams *));
-int32_t TraceReadBuff32(char *destination, int32_t (*call)(char *));
-int32_t TraceGetCommError32(CommErrorParams *params, int32_t (*call)(CommErrorParams *));
+// Each makes the call, which fills in what it did (CallOutcome), and
+// traces it from that.
+int32_t TraceOpenComm32(OpenCommParams *params, int32_t (*call)(OpenCommParams *, CallOutcome *));
+int32_t TraceCloseComm32(CloseCommParams *params, int32_t (*call)(CloseCommParams *, CallOutcome *));
+int32_t TraceSetCommState32(CommStateParams *params, int32_t (*call)(CommStateParams *, CallOutcome *));
+int32_t TraceWriteBuff32(const char *source, int32_t (*call)(const char *, CallOutcome *));
+int32_t TraceWriteComm32(CommIoParams *params, int32_t (*call)(CommIoParams *, CallOutcome *));
+int32_t TraceReadComm32(CommIoParams *params, int32_t (*call)(CommIoParams *, CallOutcome *));
+int32_t TraceReadBuff32(char *destination, int32_t (*call)(char *, CallOutcome *));
+int32_t TraceGetCommError32(CommErrorParams *params, int32_t (*call)(CommErrorParams *, CallOutcome *));
 
 // What a call showed or wrote, traced under it. `shown` is false for a
 // dialog that the settings keep off the screen.

@@ -1,5 +1,7 @@
 #include "trace_network.h"
 
+#include "trace_writer.h"
+
 #include "../network/network_device.h"
 #include "../network/port_map.h"
 
@@ -9,7 +11,7 @@ namespace {
 
 // The four settings as a technician writes them, "9600 8N1"; a value the
 // option has no letter for shows as '?'.
-void AppendComPortSettings(TraceText *text, const ComPortSettings &s) {
+void AppendComPortSettings(BoundedText *text, const ComPortSettings &s) {
     static const char kParity[] = "?NOEMS";
     static const char *const kStop[] = {"?", "1", "2", "1.5"};
     TextAppendUnsigned(text, s.baudRate);
@@ -20,13 +22,13 @@ void AppendComPortSettings(TraceText *text, const ComPortSettings &s) {
     TextAppend(text, kStop[s.stopSize < 4 ? s.stopSize : 0]);
 }
 
-void AppendUrl(TraceText *text, const char *url) {
+void AppendUrl(BoundedText *text, const char *url) {
     TextAppendQuoted(text, reinterpret_cast<const unsigned char *>(url), strnlen(url, kMaxPortUrlLength));
 }
 
 } // namespace
 
-void AppendNetworkOpen(TraceText *text, int32_t portNumber, DeviceHandle opened) {
+void AppendNetworkOpen(BoundedText *text, const char *name, DeviceHandle opened) {
     NetworkPortState state;
     if (IsNetworkHandle(opened) && DescribeNetworkPort(opened, &state)) {
         TextAppendLabel(text, "network");
@@ -37,10 +39,6 @@ void AppendNetworkOpen(TraceText *text, int32_t portNumber, DeviceHandle opened)
     }
     if (opened != kNoDevice) return;
     // A refused open keeps no connection to ask: the map says what it tried.
-    char name[32];
-    TraceText device = TraceTextIn(name, sizeof name);
-    TextAppend(&device, "\\\\.\\COM");
-    TextAppendSigned(&device, portNumber);
     char url[kMaxPortUrlLength];
     if (!MappedPortUrl(name, url, sizeof url)) return;
     TextAppendLabel(text, "network");
@@ -49,7 +47,7 @@ void AppendNetworkOpen(TraceText *text, int32_t portNumber, DeviceHandle opened)
     TextEndLine(text);
 }
 
-void AppendNetworkSettings(TraceText *text, DeviceHandle handle) {
+void AppendNetworkSettings(BoundedText *text, DeviceHandle handle) {
     NetworkPortState state;
     if (!IsNetworkHandle(handle) || !DescribeNetworkPort(handle, &state)) return;
     TextAppendLabel(text, "network");

@@ -5,16 +5,16 @@
 #define SEVRINPORT_TRACE_TRACE_NETWORK_H
 
 #include "../device/serial_device.h"
-#include "trace_text.h"
+#include "../text/bounded_text.h"
 
 #include <stdint.h>
 
 // Room for a line of either kind, the URL at its longest escaped.
 const size_t kNetworkRemarkSize = 2400;
 
-// After OpenComm32 of portNumber returned `opened`.
-void AppendNetworkOpen(TraceText *text, int32_t portNumber, DeviceHandle opened);
+// After OpenComm32 asked the device `name` for its port and got `opened`.
+void AppendNetworkOpen(BoundedText *text, const char *name, DeviceHandle opened);
 // After SetCommState32 on the port `handle`.
-void AppendNetworkSettings(TraceText *text, DeviceHandle handle);
+void AppendNetworkSettings(BoundedText *text, DeviceHandle handle);
 
 #endif

@@ -1,7 +1,7 @@
 #include "trace_output_fake.h"
 #include "trace_output.h"
 
-#include "../device/serial_device.h"
+#include "../thread/last_error.h"
 
 #include <fcntl.h>
 #include <stdio.h>

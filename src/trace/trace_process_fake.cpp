@@ -1,7 +1,8 @@
 #include "trace_process_fake.h"
 #include "trace_process.h"
 
-#include "../device/serial_device.h"
+#include "../text/c_string.h"
+#include "../thread/last_error.h"
 
 #include <limits.h>
 #include <pthread.h>
@@ -10,11 +11,6 @@
 #include <unistd.h>
 
 FakeProcess g_fakeProcess;
-
-static void CopyBounded(char *to, const char *from, size_t size) {
-    strncpy(to, from, size - 1);
-    to[size - 1] = '\0';
-}
 
 void FakeProcessReset() {
     memset(&g_fakeProcess, 0, sizeof g_fakeProcess);

@@ -2,13 +2,15 @@
 // file beside the library; read once, at load.
 #include "trace.h"
 
-#include "../device/serial_device.h"
 #include "../frame/library_version.h"
 #include "../settings/settings_file.h"
+#include "../text/bounded_text.h"
+#include "../text/c_string.h"
+#include "../thread/last_error.h"
 #include "trace_output.h"
 #include "trace_process.h"
 #include "trace_state.h"
-#include "trace_text.h"
+#include "trace_writer.h"
 
 #include <ctype.h>
 #include <string.h>
@@ -20,14 +22,8 @@ static const char kTraceVariable[] = "SEVRINPORT_TRACE";
 static const char kLimitVariable[] = "SEVRINPORT_TRACE_LIMIT";
 static const char kOldSuffix[] = ".old";
 
-static bool EqualsIgnoringCase(const char *a, const char *b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (tolower(static_cast<unsigned char>(*a)) != tolower(static_cast<unsigned char>(*b))) return false;
-    return *a == *b;
-}
-
 // The variable when it has a value, else the settings file's key.
-static void Setting(const char *variable, const char *key, char *value, size_t size) {
+static void ReadVariableOrSetting(const char *variable, const char *key, char *value, size_t size) {
     if (TraceEnvironment(variable, value, size) == 0) ReadSetting("Trace", key, value, size);
 }
 
@@ -54,7 +50,7 @@ static void ComposeHeader() {
     TraceImageName(image, sizeof image);
     char now[64];
     TraceLocalTime(now, sizeof now);
-    TraceText text = TraceTextIn(g_traceState.header, sizeof g_traceState.header);
+    BoundedText text = TextIn(g_traceState.header, sizeof g_traceState.header);
     TextAppend(&text, "Sevrinport ");
     TextAppend(&text, kLibraryVersion);
     TextAppend(&text, " ");
@@ -90,7 +86,7 @@ static bool OpenDestination(const char *value) {
 
 static void WriteLine(const char *what) {
     char line[kTraceHeaderSize + 32];
-    TraceText text = TraceTextIn(line, sizeof line);
+    BoundedText text = TextIn(line, sizeof line);
     TextAppendElapsed(&text, TraceElapsed());
     TextAppend(&text, " ");
     TextAppend(&text, what);
@@ -99,12 +95,12 @@ static void WriteLine(const char *what) {
 }
 
 void TraceStart() {
-    const uint32_t savedError = ThreadLastError();
+    const LastErrorKept kept;
     memset(&g_traceState, 0, sizeof g_traceState);
     char value[kTracePathSize];
-    Setting(kTraceVariable, "Output", value, sizeof value);
+    ReadVariableOrSetting(kTraceVariable, "Output", value, sizeof value);
     char limit[32];
-    Setting(kLimitVariable, "Limit", limit, sizeof limit);
+    ReadVariableOrSetting(kLimitVariable, "Limit", limit, sizeof limit);
     g_traceState.limit = ParseLimit(limit);
 
     if (value[0] != '\0' && TraceThreadingOpen()) {
@@ -117,12 +113,11 @@ void TraceStart() {
             TraceThreadingClose();
         }
     }
-    SetThreadLastError(savedError);
 }
 
 void TraceStop(bool processEnding) {
     if (!g_traceOn) return;
-    const uint32_t savedError = ThreadLastError();
+    const LastErrorKept kept;
     g_traceState.unlocked = processEnding;
     WriteLine("Sevrinport unloaded");
     g_traceOn = false;
@@ -130,5 +125,4 @@ void TraceStop(bool processEnding) {
     if (g_traceState.fileOpen) TraceFileClose();
     g_traceState.fileOpen = false;
     TraceThreadingClose();
-    SetThreadLastError(savedError);
 }

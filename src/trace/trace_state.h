@@ -1,4 +1,4 @@
-// The trace's own state, kept from load to unload, and its writer.
+// The trace's own state, kept from load to unload.
 #ifndef SEVRINPORT_TRACE_TRACE_STATE_H
 #define SEVRINPORT_TRACE_TRACE_STATE_H
 
@@ -22,16 +22,5 @@ struct TraceState {
 };
 
 extern TraceState g_traceState;
-
-// Microseconds since load.
-uint64_t TraceElapsed();
-// Appends the time since load, "12.345678", as every line begins.
-struct TraceText;
-void TextAppendElapsed(TraceText *text, uint64_t microseconds);
-
-// Writes whole lines (each ending in CR LF) to where the trace goes,
-// rotating the file first when they would take it past the limit. `lines`
-// is the caller's and may be changed. Lost without a word when it fails.
-void TraceEmit(char *lines, size_t length);
 
 #endif

@@ -1,16 +1,17 @@
 // The trace's lines reach the file (or the debugger) here. Rotation keeps
 // at most two limits' worth on disk: past the limit the file is renamed to
 // its old name, replacing the one before, and a new one begins.
+#include "trace_writer.h"
+
 #include "trace_output.h"
 #include "trace_process.h"
 #include "trace_state.h"
-#include "trace_text.h"
 
 #include <string.h>
 
 uint64_t TraceElapsed() { return TraceClockMicroseconds() - g_traceState.loadedAt; }
 
-void TextAppendElapsed(TraceText *text, uint64_t microseconds) {
+void TextAppendElapsed(BoundedText *text, uint64_t microseconds) {
     TextAppendUnsigned(text, microseconds / 1000000);
     char fraction[8] = {'.', '0', '0', '0', '0', '0', '0', '\0'};
     uint64_t rest = microseconds % 1000000;
@@ -18,9 +19,17 @@ void TextAppendElapsed(TraceText *text, uint64_t microseconds) {
     TextAppend(text, fraction);
 }
 
+void TextAppendLabel(BoundedText *text, const char *label) {
+    static const char kColumn[] = "           ";
+    TextAppend(text, "    ");
+    TextAppend(text, label);
+    const size_t length = strlen(label);
+    TextAppendBytes(text, kColumn, length < sizeof kColumn - 1 ? sizeof kColumn - 1 - length : 1);
+}
+
 static void AppendHeader() {
     char line[kTraceHeaderSize + 32];
-    TraceText text = TraceTextIn(line, sizeof line);
+    BoundedText text = TextIn(line, sizeof line);
     TextAppendElapsed(&text, TraceElapsed());
     TextAppend(&text, " ");
     TextAppend(&text, g_traceState.header);

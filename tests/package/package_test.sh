@@ -140,14 +140,58 @@ check_archive() {
             include/sevrinport.h lib/Sevrinport.def lib/Sevrinport.lib "lib/$IMPORT_LIBRARY" \
             lib/pkgconfig/sevrinport.pc lib/cmake/Sevrinport/SevrinportConfig.cmake \
             lib/cmake/Sevrinport/SevrinportConfigVersion.cmake lib/cmake/Sevrinport/SevrinportTargets.cmake \
-            "lib/cmake/Sevrinport/SevrinportTargets-$BUILD_CONFIG.cmake"
-        (cd "$ROOT" && find docs -name '*.md') | sed "s|^|$ARCHIVE_NAME/|"
+            "lib/cmake/Sevrinport/SevrinportTargets-$BUILD_CONFIG.cmake" "cmake/$KIT_TOOLCHAIN"
+        (cd "$ROOT" && find docs -name '*.md' && find examples -name node_modules -prune -o -type f -print) |
+            sed "s|^|$ARCHIVE_NAME/|"
     } | sort >"$WORK/wanted"
     if diff -u "$WORK/wanted" "$WORK/contents"; then pass "archive holds exactly the release files"; else
         fail "archive contents differ (- wanted, + found)"; fi
     mkdir -p "$WORK/unpacked"
     (cd "$WORK/unpacked" && "$CMAKE" -E tar xf "$zip")
-    check_shipped_images "$WORK/unpacked/$ARCHIVE_NAME" archived
+    local kit="$WORK/unpacked/$ARCHIVE_NAME"
+    check_shipped_images "$kit" archived
+    if perl "$ROOT/scripts/check-links.pl" --root "$kit" 2>"$WORK/links.log"; then
+        pass "every link of the unpacked archive's pages resolves inside it: $(tail -n 1 "$WORK/links.log")"
+    else
+        fail "links of the unpacked archive that lead out of it"; cat "$WORK/links.log"
+    fi
+    build_kit_examples "$kit"
+}
+
+# readme_commands README HEADING: the ```sh blocks of that section, as one
+# script; the other blocks (```bat) are for Windows.
+readme_commands() {
+    awk -v heading="## $2" '
+        /^## / { inside = ($0 == heading) }
+        inside && /^```/ { if (block) { block = 0 } else if ($0 == "```sh") { block = 1; next } }
+        inside && block { print }' "$1"
+}
+
+# build_kit_examples KIT: the examples built in the unpacked archive by the
+# commands of its README, then run from where they landed.
+build_kit_examples() {
+    local kit=$1 script="$WORK/kit-commands.sh"
+    readme_commands "$kit/README.md" "Build the examples" >"$script"
+    grep -q 'cmake --build' "$script" && grep -q 'pkg-config' "$script" ||
+        { fail "the archive's README gives no commands that build the examples"; cat "$script"; return; }
+    # As on a user's machine: pkg-config sees only what the commands set.
+    if (cd "$kit" && unset PKG_CONFIG_LIBDIR PKG_CONFIG_SYSROOT_DIR &&
+        PATH="$(dirname "$PKG_CONFIG"):$PATH" bash -euxo pipefail "$script") >"$WORK/kit-build.log" 2>&1; then
+        pass "examples built in the unpacked archive by the commands of its README"
+    else
+        fail "the commands of the archive's README do not build the examples"; cat "$WORK/kit-build.log"; return
+    fi
+    local program
+    for program in build-examples/bin/linked_caller.exe build-examples/bin/loaded_caller.exe \
+        examples/linked_caller.exe examples/loaded_caller.exe; do
+        [ -f "$kit/$program" ] || fail "the README's commands made no $program"
+    done
+    [ $failures = 0 ] || return
+    wine_up || return
+    run_exchange kit_cmake_linked_caller "$kit/build-examples/bin" ./linked_caller.exe "$LOOPBACK_PORT"
+    run_exchange kit_cmake_loaded_caller "$kit/build-examples/bin" ./loaded_caller.exe "$LOOPBACK_PORT"
+    run_exchange kit_pkgconfig_linked_caller "$kit/examples" ./linked_caller.exe "$LOOPBACK_PORT"
+    run_exchange kit_pkgconfig_loaded_caller "$kit/examples" ./loaded_caller.exe "$LOOPBACK_PORT"
 }
 
 check_wrong_arch() {

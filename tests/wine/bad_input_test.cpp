@@ -14,18 +14,12 @@
 
 namespace {
 
-std::string DeviceName(int32_t port) {
-    char name[32];
-    snprintf(name, sizeof name, "\\\\.\\COM%d", port);
-    return name;
-}
-
 // Whether opening \\.\COMn could reach a real device of this machine: a
 // link Wine made for it, or (for numbers Wine's own serial numbering
 // covers) the Linux device behind it.
 bool CouldReachARealDevice(int32_t port, std::string *why) {
     char target[MAX_PATH] = {0};
-    const std::string dosName = DeviceName(port).substr(4);
+    const std::string dosName = PortDeviceName(port).substr(4);
     if (QueryDosDeviceA(dosName.c_str(), target, MAX_PATH) != 0) {
         *why = dosName + " is mapped to " + target;
         return true;
@@ -61,7 +55,7 @@ TEST_F(BadInputTest, PortNumbersAtTheEnds) {
         }
         OpenCommParams open = {port, kSentinel, kSentinel, kSentinel};
         const int32_t handle = dll().OpenComm32(&open);
-        EXPECT_EQ(Spy().openName, DeviceName(port));
+        EXPECT_EQ(Spy().openName, PortDeviceName(port));
         EXPECT_EQ(open.handle, handle);
         EXPECT_EQ(open.reserved1, kSentinel);
         EXPECT_EQ(open.reserved2, kSentinel);

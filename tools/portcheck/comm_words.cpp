@@ -1,5 +1,7 @@
 #include "comm_words.h"
 
+#include "port/line_words.h"
+
 #include <windows.h>
 
 #include <stdio.h>
@@ -30,31 +32,34 @@ template <size_t N> std::string BitWords(uint32_t mask, const Bit (&bits)[N]) {
     return std::string(hex) + (words.empty() ? " (none)" : " (" + words + ")");
 }
 
-std::string Coded(unsigned code, const char *const *names, unsigned count) {
-    return std::to_string(code) + " " + (code < count ? names[code] : "(not a known code)");
+// "2 even"; word is NULL for a code the platform does not define.
+std::string Coded(unsigned code, const char *word) {
+    return std::to_string(code) + " " + (word != NULL ? word : "(not a known code)");
+}
+
+template <size_t N> const char *NameOf(unsigned code, const char *const (&names)[N]) {
+    return code < N ? names[code] : NULL;
 }
 
 } // namespace
 
-std::string ParityName(unsigned code) {
-    static const char *const kNames[] = {"none", "odd", "even", "mark", "space"};
-    return Coded(code, kNames, 5);
-}
+// A record's byte is never beyond what int32_t holds.
+std::string ParityName(unsigned code) { return Coded(code, ParityWord(static_cast<int32_t>(code))); }
 
 std::string StopBitsName(unsigned code) {
-    static const char *const kNames[] = {"(1 stop bit)", "(1.5 stop bits)", "(2 stop bits)"};
-    return Coded(code, kNames, 3);
+    const char *words = StopBitsWords(static_cast<int32_t>(code));
+    return words != NULL ? std::to_string(code) + " (" + words + ")" : Coded(code, NULL);
 }
 
 std::string DtrControlName(unsigned code) {
     static const char *const kNames[] = {"DTR_CONTROL_DISABLE", "DTR_CONTROL_ENABLE", "DTR_CONTROL_HANDSHAKE"};
-    return Coded(code, kNames, 3);
+    return Coded(code, NameOf(code, kNames));
 }
 
 std::string RtsControlName(unsigned code) {
     static const char *const kNames[] = {"RTS_CONTROL_DISABLE", "RTS_CONTROL_ENABLE", "RTS_CONTROL_HANDSHAKE",
                                          "RTS_CONTROL_TOGGLE"};
-    return Coded(code, kNames, 4);
+    return Coded(code, NameOf(code, kNames));
 }
 
 std::string CharName(int c) {

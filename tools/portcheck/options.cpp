@@ -1,6 +1,9 @@
 #include "options.h"
 
+#include "port/line_words.h"
+#include "port/parity.h"
 #include "sevrinport.h"
+#include "text/c_string.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -22,13 +25,12 @@ bool ParseWhole(const std::string &text, long minimum, long maximum, int *value)
     return true;
 }
 
+// A parity by the library's word or letter for it, in either case.
 bool ParseParity(const std::string &text, char *parity) {
-    static const char *const kWords[] = {"none", "odd", "even", "mark", "space"};
-    std::string lower;
-    for (size_t i = 0; i < text.size(); ++i) lower += static_cast<char>(tolower(static_cast<unsigned char>(text[i])));
-    for (size_t i = 0; i < 5; ++i) {
-        if (lower == kWords[i] || (lower.size() == 1 && lower[0] == kWords[i][0])) {
-            *parity = kWords[i][0];
+    for (int32_t code = 0; ParityWord(code) != NULL; ++code) {
+        const char letter[] = {ParityLetter(code), '\0'};
+        if (EqualsIgnoringCase(text.c_str(), ParityWord(code)) || EqualsIgnoringCase(text.c_str(), letter)) {
+            *parity = letter[0];
             return true;
         }
     }
@@ -52,112 +54,120 @@ std::string RangeText(const NumberOption &option) {
     return "a whole number from " + std::to_string(option.minimum) + " to " + std::to_string(option.maximum);
 }
 
-} // namespace
+const NumberOption *FindNumberOption(const std::string &name) {
+    for (const NumberOption &option : kNumberOptions)
+        if (name == option.name) return &option;
+    return NULL;
+}
 
-ParseOutcome ParseCheckOptions(int argc, char **argv, CheckOptions *options, std::string *problem) {
-    std::string positional[3];
-    int positionals = 0;
-
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h" || arg == "/?") return ParseOutcome::Help;
-        if (arg == "--dialogs") {
-            options->leaveDialogs = true;
-            continue;
+// One option that takes a value, --name VALUE or --name=VALUE, from argv[*at];
+// *at moves past a value taken from the next argument.
+bool TakeValuedOption(int argc, char **argv, int *at, CheckOptions *options, std::string *problem) {
+    const std::string arg = argv[*at];
+    std::string name = arg, value;
+    bool hasValue = false;
+    const size_t equals = arg.find('=');
+    if (equals != std::string::npos) {
+        name = arg.substr(0, equals);
+        value = arg.substr(equals + 1);
+        hasValue = true;
+    }
+    const NumberOption *number = FindNumberOption(name);
+    if (number == NULL && name != "--parity" && name != "--dll") {
+        *problem = "unknown option '" + name + "'";
+        return false;
+    }
+    if (!hasValue) {
+        if (*at + 1 >= argc) {
+            *problem = name + " needs a value";
+            return false;
         }
-        if (arg == "--verbose") {
-            options->verbose = true;
-            continue;
-        }
-
-        if (arg.compare(0, 2, "--") != 0) {
-            if (positionals == 3) {
-                *problem = "unexpected argument '" + arg + "'";
-                return ParseOutcome::Invalid;
-            }
-            positional[positionals++] = arg;
-            continue;
-        }
-
-        // --name VALUE or --name=VALUE
-        std::string name = arg, value;
-        bool hasValue = false;
-        const size_t equals = arg.find('=');
-        if (equals != std::string::npos) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-            hasValue = true;
-        }
-        const NumberOption *number = NULL;
-        for (size_t k = 0; k < sizeof kNumberOptions / sizeof kNumberOptions[0]; ++k)
-            if (name == kNumberOptions[k].name) number = &kNumberOptions[k];
-        if (number == NULL && name != "--parity" && name != "--dll") {
-            *problem = "unknown option '" + name + "'";
-            return ParseOutcome::Invalid;
-        }
-        if (!hasValue) {
-            if (i + 1 >= argc) {
-                *problem = name + " needs a value";
-                return ParseOutcome::Invalid;
-            }
-            value = argv[++i];
-        }
-
-        if (number != NULL) {
-            if (!ParseWhole(value, number->minimum, number->maximum, &(options->*(number->field)))) {
-                *problem = name + ": '" + value + "' is not " + RangeText(*number);
-                return ParseOutcome::Invalid;
-            }
-        } else if (name == "--parity") {
-            if (!ParseParity(value, &options->parity)) {
-                *problem = "--parity: '" + value + "' is not one of n, o, e, m, s (none, odd, even, mark, space)";
-                return ParseOutcome::Invalid;
-            }
-        } else {
-            if (value.empty()) {
-                *problem = "--dll needs a path";
-                return ParseOutcome::Invalid;
-            }
-            options->dllPath = value;
-        }
+        value = argv[++*at];
     }
 
-    if (positionals == 0) {
+    if (number != NULL) {
+        if (ParseWhole(value, number->minimum, number->maximum, &(options->*(number->field)))) return true;
+        *problem = name + ": '" + value + "' is not " + RangeText(*number);
+        return false;
+    }
+    if (name == "--parity") {
+        if (ParseParity(value, &options->parity)) return true;
+        *problem = "--parity: '" + value + "' is not one of n, o, e, m, s (none, odd, even, mark, space)";
+        return false;
+    }
+    if (value.empty()) {
+        *problem = "--dll needs a path";
+        return false;
+    }
+    options->dllPath = value;
+    return true;
+}
+
+// The arguments that are not options: the mode, then its port numbers.
+struct Positionals {
+    std::string words[3];
+    int count = 0;
+};
+
+bool TakePort(const std::string &word, int *port, std::string *problem) {
+    if (ParseWhole(word, 1, 255, port)) return true;
+    *problem = "port '" + word + "' is not a number from 1 to 255";
+    return false;
+}
+
+bool TakeMode(const Positionals &given, CheckOptions *options, std::string *problem) {
+    if (given.count == 0) {
         *problem = "no mode given: loopback N, pair N M, list or show N";
-        return ParseOutcome::Invalid;
+        return false;
     }
-    const std::string &mode = positional[0];
+    const std::string &mode = given.words[0];
     const int wanted = mode == "loopback" || mode == "show" ? 2 : mode == "pair" ? 3 : mode == "list" ? 1 : 0;
     if (wanted == 0) {
         *problem = "unknown mode '" + mode + "': use loopback N, pair N M, list or show N";
-        return ParseOutcome::Invalid;
+        return false;
     }
-    if (positionals != wanted) {
+    if (given.count != wanted) {
         static const char *const kTakes[] = {" takes no port number", " takes one port number",
                                              " takes two port numbers"};
         *problem = mode + kTakes[wanted - 1];
-        return ParseOutcome::Invalid;
+        return false;
     }
     options->mode = mode == "loopback" ? CheckMode::Loopback
                     : mode == "pair"   ? CheckMode::Pair
                     : mode == "list"   ? CheckMode::List
                                        : CheckMode::Show;
-    if (options->mode == CheckMode::List) return ParseOutcome::Run;
-    if (!ParseWhole(positional[1], 1, 255, &options->port)) {
-        *problem = "port '" + positional[1] + "' is not a number from 1 to 255";
-        return ParseOutcome::Invalid;
+    if (options->mode == CheckMode::List) return true;
+    if (!TakePort(given.words[1], &options->port, problem)) return false;
+    if (options->mode != CheckMode::Pair) return true;
+    if (!TakePort(given.words[2], &options->farPort, problem)) return false;
+    if (options->farPort == options->port) {
+        *problem = "pair needs two different ports";
+        return false;
     }
-    if (options->mode == CheckMode::Pair) {
-        if (!ParseWhole(positional[2], 1, 255, &options->farPort)) {
-            *problem = "port '" + positional[2] + "' is not a number from 1 to 255";
+    return true;
+}
+
+} // namespace
+
+ParseOutcome ParseCheckOptions(int argc, char **argv, CheckOptions *options, std::string *problem) {
+    Positionals positionals;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h" || arg == "/?") return ParseOutcome::Help;
+        if (arg == "--dialogs") {
+            options->leaveDialogs = true;
+        } else if (arg == "--verbose") {
+            options->verbose = true;
+        } else if (arg.compare(0, 2, "--") == 0) {
+            if (!TakeValuedOption(argc, argv, &i, options, problem)) return ParseOutcome::Invalid;
+        } else if (positionals.count < 3) {
+            positionals.words[positionals.count++] = arg;
+        } else {
+            *problem = "unexpected argument '" + arg + "'";
             return ParseOutcome::Invalid;
         }
-        if (options->farPort == options->port) {
-            *problem = "pair needs two different ports";
-            return ParseOutcome::Invalid;
-        }
     }
-    return ParseOutcome::Run;
+    return TakeMode(positionals, options, problem) ? ParseOutcome::Run : ParseOutcome::Invalid;
 }
 
 void PrintUsage(FILE *to, bool withExamples) {

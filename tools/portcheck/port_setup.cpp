@@ -2,6 +2,8 @@
 
 #include "pattern.h"
 #include "platform_text.h"
+#include "port/line_words.h"
+#include "port/parity.h"
 #include "winsupport/serial_line.h"
 
 #include <stdio.h>
@@ -13,20 +15,12 @@ DWORD LineMillisecondsPerByte(const CheckOptions &options) {
     return static_cast<DWORD>((bits * 1000 + options.baud - 1) / options.baud);
 }
 
-BYTE ParityCode(char parity) {
-    switch (parity) {
-    case 'o': return ODDPARITY;
-    case 'e': return EVENPARITY;
-    case 'm': return MARKPARITY;
-    case 's': return SPACEPARITY;
-    default: return NOPARITY;
-    }
-}
-
 } // namespace
 
 LineSettings AskedLine(const CheckOptions &options) {
-    return {static_cast<DWORD>(options.baud), static_cast<BYTE>(options.dataBits), ParityCode(options.parity),
+    // The library's parity codes are the platform's.
+    const int32_t parity = NormaliseParity(static_cast<unsigned char>(options.parity));
+    return {static_cast<DWORD>(options.baud), static_cast<BYTE>(options.dataBits), static_cast<BYTE>(parity),
             static_cast<BYTE>(options.stopBits == 2 ? TWOSTOPBITS : ONESTOPBIT)};
 }
 
@@ -54,12 +48,11 @@ std::string DescribeLine(HANDLE port) {
     DCB dcb = {};
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(port, &dcb)) return "the driver cannot say: " + ErrorCodeText(GetLastError());
-    static const char *const kStop[] = {"1", "1.5", "2"};
-    static const char kParity[] = "noems";
+    const char *stopBits = StopBitsCount(dcb.StopBits);
     char text[256];
     snprintf(text, sizeof text, "%lu baud, %u data bits, parity %c, %s stop bits; flow control:%s%s%s",
-             static_cast<unsigned long>(dcb.BaudRate), dcb.ByteSize, dcb.Parity < 5 ? kParity[dcb.Parity] : '?',
-             dcb.StopBits < 3 ? kStop[dcb.StopBits] : "?",
+             static_cast<unsigned long>(dcb.BaudRate), dcb.ByteSize,
+             ParityWord(dcb.Parity) != NULL ? ParityLetter(dcb.Parity) : '?', stopBits != NULL ? stopBits : "?",
              dcb.fOutxCtsFlow || dcb.fRtsControl == RTS_CONTROL_HANDSHAKE ? " RTS/CTS" : "",
              dcb.fOutX || dcb.fInX ? " XON/XOFF" : "",
              !dcb.fOutxCtsFlow && dcb.fRtsControl != RTS_CONTROL_HANDSHAKE && !dcb.fOutX && !dcb.fInX ? " none" : "");

@@ -13,8 +13,6 @@ namespace {
 // What ReadBuff32 hands out of each read.
 const int kReadBuffSize = SEVRINPORT_READBUFF_SIZE;
 
-std::string Handle32(int32_t handle) { return std::to_string(handle); }
-
 std::string LastErrorNote(DWORD code) {
     if (code == 0) return "";
     return "; thread's last error after the call: " + ErrorCodeText(code);
@@ -25,6 +23,55 @@ int FirstDifference(const char *a, const char *b, int length) {
     for (int i = 0; i < length; ++i)
         if (a[i] != b[i]) return i;
     return -1;
+}
+
+// One ReadComm32 through the library and the ReadBuff32 that fetches what
+// it read, held against the bytes expected there.
+struct ReadSlice {
+    CommIoParams before;
+    CommIoParams io;
+    int32_t received;
+    char fetched[kReadBuffSize + 1];
+    int32_t fetchResult;
+    int difference; // where the fetched bytes first differ from the expected, or -1
+};
+
+ReadSlice ReadSliceThroughLibrary(const SevrinportCalls &calls, int32_t handle, int want, const char *expected) {
+    ReadSlice read = {};
+    read.io.handle = handle;
+    read.io.count = want;
+    read.before = read.io;
+    read.received = calls.ReadComm32(&read.io);
+    read.difference = -1;
+    if (read.received > 0) {
+        read.fetchResult = calls.ReadBuff32(read.fetched);
+        read.difference = FirstDifference(read.fetched, expected, read.received);
+    }
+    return read;
+}
+
+// The rows of a slice read after `got` bytes of the expected ones.
+void ShowReadSlice(const ReadSlice &read, int want, int got, const std::string &expected, RowLog &rows) {
+    const int total = static_cast<int>(expected.size());
+    const int32_t received = read.received;
+    std::string meaning;
+    if (received < 0)
+        meaning = "failed: " + ErrorCodeText(static_cast<uint32_t>(read.io.error));
+    else if (received == 0)
+        meaning = "nothing came within the time-out";
+    else
+        meaning = std::to_string(received) + " of " + std::to_string(want) + " bytes received (" +
+                  (received == 1 ? "byte " + std::to_string(got + 1)
+                                 : "bytes " + std::to_string(got + 1) + "-" + std::to_string(got + received)) +
+                  " of " + std::to_string(total) + ")";
+    rows.CallRow("ReadComm32", Slots(read.before), Slots(read.io), received, meaning);
+    rows.DialogRows();
+    if (received <= 0) return;
+    rows.BufferRow("ReadBuff32", "-> " + QuotedBytes(read.fetched, kReadBuffSize, kReadBuffSize), read.fetchResult,
+                   read.difference < 0
+                       ? "as sent"
+                       : "differs from what was sent: expected " +
+                             QuotedBytes(expected.data() + got, static_cast<size_t>(received), kReadBuffSize));
 }
 
 } // namespace
@@ -40,7 +87,7 @@ bool PortSteps::OpenPort(RowLog &rows, StepResult *failure) {
     const int32_t result = calls_.OpenComm32(&open);
     const DWORD lastError = GetLastError();
     const bool opened = result > 0 && result == open.handle;
-    const std::string meaning = opened ? PortName(options_.port) + " is open, handle " + Handle32(result)
+    const std::string meaning = opened ? PortName(options_.port) + " is open, handle " + std::to_string(result)
                                        : PortName(options_.port) + " could not be opened" + LastErrorNote(lastError);
     rows.CallRow("OpenComm32", Slots(before), Slots(open), result, meaning);
     rows.DialogRows();
@@ -86,19 +133,19 @@ bool PortSteps::PreparePort(RowLog &rows, StepResult *failure) {
     std::string done;
     DWORD error = 0;
     if (!ApplyTimeouts(port, options_, &done, &error)) {
-        rows.Note("checker: SetCommTimeouts on handle " + Handle32(handle_) + " failed: " + ErrorCodeText(error));
+        rows.Note("checker: SetCommTimeouts on handle " + std::to_string(handle_) + " failed: " + ErrorCodeText(error));
         failure->Fail(Outcome::CallFailed, "setting read time-outs",
                       "SetCommTimeouts on the library's handle failed: " + ErrorCodeText(error));
         return false;
     }
-    rows.Note("checker: SetCommTimeouts on handle " + Handle32(handle_) + ": " + done);
+    rows.Note("checker: SetCommTimeouts on handle " + std::to_string(handle_) + ": " + done);
     if (!DropStaleInput(port, &error)) {
-        rows.Note("checker: PurgeComm on handle " + Handle32(handle_) + " failed: " + ErrorCodeText(error));
+        rows.Note("checker: PurgeComm on handle " + std::to_string(handle_) + " failed: " + ErrorCodeText(error));
         failure->Fail(Outcome::CallFailed, "clearing the input queue",
                       "PurgeComm on the library's handle failed: " + ErrorCodeText(error));
         return false;
     }
-    rows.Note("checker: PurgeComm on handle " + Handle32(handle_) + ": stale input dropped");
+    rows.Note("checker: PurgeComm on handle " + std::to_string(handle_) + ": stale input dropped");
     rows.Note("checker: the driver now holds " + DescribeLine(port));
     notTaken_ = SettingsNotTaken(port, options_);
     return true;
@@ -158,69 +205,37 @@ void PortSteps::ReceiveThroughLibrary(const std::string &expected, RowLog &rows,
     const int total = static_cast<int>(expected.size());
     int got = 0;
     int quietSlices = 0;
-    int slice = 0;
-    while (got < total) {
+    for (int slice = 0; got < total; ++slice) {
         const int want = total - got < kReadBuffSize ? total - got : kReadBuffSize;
-        CommIoParams io = {};
-        io.handle = handle_;
-        io.count = want;
-        const CommIoParams before = io;
-        const int32_t received = calls_.ReadComm32(&io);
-
-        char fetched[kReadBuffSize + 1] = {};
-        int32_t fetchResult = 0;
-        int difference = -1;
-        if (received > 0) {
-            fetchResult = calls_.ReadBuff32(fetched);
-            difference = FirstDifference(fetched, expected.data() + got, received);
-        }
+        const ReadSlice read = ReadSliceThroughLibrary(calls_, handle_, want, expected.data() + got);
         const bool lastPlanned = got + want == total;
-        const bool wrong = received != want || difference >= 0;
-        const bool show = options_.verbose || slice == 0 || lastPlanned || wrong;
-        if (show) {
+        const bool wrong = read.received != want || read.difference >= 0;
+        if (options_.verbose || slice == 0 || lastPlanned || wrong) {
             if (quietSlices > 0) {
                 rows.Note("... " + std::to_string(quietSlices) + " more ReadComm32 + ReadBuff32 pairs, " +
                           std::to_string(kReadBuffSize) + " bytes each, all as sent");
                 quietSlices = 0;
             }
-            std::string meaning;
-            if (received < 0)
-                meaning = "failed: " + ErrorCodeText(static_cast<uint32_t>(io.error));
-            else if (received == 0)
-                meaning = "nothing came within the time-out";
-            else
-                meaning = std::to_string(received) + " of " + std::to_string(want) + " bytes received (" +
-                          (received == 1 ? "byte " + std::to_string(got + 1)
-                                         : "bytes " + std::to_string(got + 1) + "-" + std::to_string(got + received)) +
-                          " of " + std::to_string(total) + ")";
-            rows.CallRow("ReadComm32", Slots(before), Slots(io), received, meaning);
-            rows.DialogRows();
-            if (received > 0) {
-                rows.BufferRow("ReadBuff32", "-> " + QuotedBytes(fetched, kReadBuffSize, kReadBuffSize), fetchResult,
-                               difference < 0 ? "as sent"
-                                              : "differs from what was sent: expected " +
-                                                    QuotedBytes(expected.data() + got, static_cast<size_t>(received),
-                                                                kReadBuffSize));
-            }
+            ShowReadSlice(read, want, got, expected, rows);
         } else {
             ++quietSlices;
             dialogs_.Take(); // a clean read raises none
         }
 
-        if (received < 0) {
+        if (read.received < 0) {
             result->Fail(Outcome::CallFailed, "ReadComm32",
-                         "the read failed: " + ErrorCodeText(static_cast<uint32_t>(io.error)));
+                         "the read failed: " + ErrorCodeText(static_cast<uint32_t>(read.io.error)));
             return;
         }
-        if (difference >= 0) {
+        if (read.difference >= 0) {
             result->Fail(Outcome::DataError, "ReadBuff32",
-                         "byte " + std::to_string(got + difference + 1) + " came back different from what was sent");
+                         "byte " + std::to_string(got + read.difference + 1) +
+                             " came back different from what was sent");
             return;
         }
-        result->verified += received;
-        got += received;
-        if (received < want) break;
-        ++slice;
+        result->verified += read.received;
+        got += read.received;
+        if (read.received < want) break;
     }
     if (got < total) {
         result->Fail(Outcome::DataError, "ReadComm32",

@@ -1,17 +1,18 @@
 #include "settings_check.h"
 
+#include "port/line_words.h"
 #include "port_setup.h"
 
 namespace {
 
-std::string ParityWord(int code) {
-    static const char *const kWords[] = {"none", "odd", "even", "mark", "space"};
-    return code >= 0 && code < 5 ? kWords[code] : "code " + std::to_string(code) + " (none the platform defines)";
+std::string ParityText(int code) {
+    const char *word = ParityWord(code);
+    return word != NULL ? word : "code " + std::to_string(code) + " (none the platform defines)";
 }
 
 std::string StopBitsText(int code) {
-    static const char *const kWords[] = {"1 stop bit", "1.5 stop bits", "2 stop bits"};
-    return code >= 0 && code < 3 ? kWords[code] : "stop bits code " + std::to_string(code);
+    const char *words = StopBitsWords(code);
+    return words != NULL ? words : "stop bits code " + std::to_string(code);
 }
 
 void AddDifference(std::string *held, std::string *wanted, const std::string &heldText, const std::string &wantedText,
@@ -40,7 +41,7 @@ std::string SettingsNotTaken(HANDLE port, const CheckOptions &asked) {
         AddDifference(&held, &wanted, std::to_string(dcb.ByteSize) + " data bits",
                       std::to_string(line.dataBits) + " data bits", &differences);
     if (dcb.Parity != line.parity)
-        AddDifference(&held, &wanted, "parity " + ParityWord(dcb.Parity), "parity " + ParityWord(line.parity),
+        AddDifference(&held, &wanted, "parity " + ParityText(dcb.Parity), "parity " + ParityText(line.parity),
                       &differences);
     if (dcb.StopBits != line.stopBits)
         AddDifference(&held, &wanted, StopBitsText(dcb.StopBits), StopBitsText(line.stopBits), &differences);

@@ -1,13 +1,13 @@
-#include "trace_text.h"
+#include "bounded_text.h"
 
 #include <string.h>
 
-TraceText TraceTextIn(char *buffer, size_t size) {
+BoundedText TextIn(char *buffer, size_t size) {
     buffer[0] = '\0';
-    return TraceText{buffer, size, 0};
+    return BoundedText{buffer, size, 0};
 }
 
-void TextAppendBytes(TraceText *text, const char *bytes, size_t count) {
+void TextAppendBytes(BoundedText *text, const char *bytes, size_t count) {
     const size_t room = text->size - 1 - text->length;
     if (count > room) count = room;
     memcpy(text->data + text->length, bytes, count);
@@ -15,9 +15,9 @@ void TextAppendBytes(TraceText *text, const char *bytes, size_t count) {
     text->data[text->length] = '\0';
 }
 
-void TextAppend(TraceText *text, const char *piece) { TextAppendBytes(text, piece, strlen(piece)); }
+void TextAppend(BoundedText *text, const char *piece) { TextAppendBytes(text, piece, strlen(piece)); }
 
-void TextAppendUnsigned(TraceText *text, uint64_t value) {
+void TextAppendUnsigned(BoundedText *text, uint64_t value) {
     char digits[24];
     size_t n = sizeof digits;
     do {
@@ -27,7 +27,7 @@ void TextAppendUnsigned(TraceText *text, uint64_t value) {
     TextAppendBytes(text, digits + n, sizeof digits - n);
 }
 
-void TextAppendSigned(TraceText *text, int64_t value) {
+void TextAppendSigned(BoundedText *text, int64_t value) {
     if (value >= 0) {
         TextAppendUnsigned(text, static_cast<uint64_t>(value));
         return;
@@ -36,26 +36,22 @@ void TextAppendSigned(TraceText *text, int64_t value) {
     TextAppendUnsigned(text, 0 - static_cast<uint64_t>(value));
 }
 
-static const char kHexDigits[] = "0123456789abcdef";
-
-void TextAppendHex(TraceText *text, uint32_t value) {
+void TextAppendHex(BoundedText *text, uint32_t value) {
+    size_t width = 1;
+    while (width < 8 && value >> (4 * width) != 0) ++width;
     char digits[8];
-    size_t n = sizeof digits;
-    do {
-        digits[--n] = kHexDigits[value & 0xf];
-        value >>= 4;
-    } while (value != 0);
-    TextAppendBytes(text, digits + n, sizeof digits - n);
+    HexDigitsInto(digits, value, width);
+    TextAppendBytes(text, digits, width);
 }
 
-void TextAppendErrorCode(TraceText *text, uint32_t code) {
+void TextAppendErrorCode(BoundedText *text, uint32_t code) {
     TextAppend(text, "0x");
     TextAppendHex(text, code);
     TextAppend(text, ":");
     TextAppendSigned(text, static_cast<int32_t>(code));
 }
 
-void TextAppendQuoted(TraceText *text, const unsigned char *bytes, size_t count) {
+void TextAppendQuoted(BoundedText *text, const unsigned char *bytes, size_t count) {
     TextAppend(text, "\"");
     for (size_t i = 0; i < count; ++i) {
         const unsigned char c = bytes[i];
@@ -66,7 +62,8 @@ void TextAppendQuoted(TraceText *text, const unsigned char *bytes, size_t count)
             const char escaped[2] = {'\\', static_cast<char>(c)};
             TextAppendBytes(text, escaped, 2);
         } else if (c < 0x20 || c > 0x7e) {
-            const char escaped[4] = {'\\', 'x', kHexDigits[c >> 4], kHexDigits[c & 0xf]};
+            char escaped[4] = {'\\', 'x', '0', '0'};
+            HexDigitsInto(escaped + 2, c, 2);
             TextAppendBytes(text, escaped, 4);
         } else {
             const char plain = static_cast<char>(c);
@@ -76,18 +73,10 @@ void TextAppendQuoted(TraceText *text, const unsigned char *bytes, size_t count)
     TextAppend(text, "\"");
 }
 
-void TextEndLine(TraceText *text) {
+void TextEndLine(BoundedText *text) {
     // The line end always fits: a cut line still ends as a line.
     if (text->length + 2 > text->size - 1) text->length = text->size - 3;
     text->data[text->length++] = '\r';
     text->data[text->length++] = '\n';
     text->data[text->length] = '\0';
-}
-
-void TextAppendLabel(TraceText *text, const char *label) {
-    static const char kColumn[] = "           ";
-    TextAppend(text, "    ");
-    TextAppend(text, label);
-    const size_t length = strlen(label);
-    TextAppendBytes(text, kColumn, length < sizeof kColumn - 1 ? sizeof kColumn - 1 - length : 1);
 }

@@ -1,9 +1,12 @@
+// The DLL's entry point, above every other room: the loader's two moments
+// reach the library here and nowhere else.
+//
 // The library needs no start-up or tear-down for its port: the port
 // context is static data with its initial values, and an open port is
 // deliberately left open at unload. The module is kept, to find the files
 // beside it, and the trace, when asked for, starts and ends with the load.
+#include "../frame/library_module.h"
 #include "../trace/trace.h"
-#include "library_module.h"
 
 HINSTANCE g_libraryModule = NULL;
 

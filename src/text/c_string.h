@@ -1,0 +1,14 @@
+// Terminated strings as the library and its test doubles handle them: a
+// copy that always fits and always ends, and a comparison that ignores the
+// case of ASCII letters, as the settings' words are written any way.
+#ifndef SEVRINPORT_TEXT_C_STRING_H
+#define SEVRINPORT_TEXT_C_STRING_H
+
+#include <stddef.h>
+
+// Copies `from` into `to`, cut to `size` with its terminator; `size` above 0.
+void CopyBounded(char *to, const char *from, size_t size);
+// Whether the two are the same but for the case of ASCII letters.
+bool EqualsIgnoringCase(const char *a, const char *b);
+
+#endif
