@@ -88,7 +88,7 @@ network_env_up() {
     wine_env_wait_links "$WINE_PORTS/netpty.server" "$WINE_PORTS/netpty.far" || return 1
 
     network_env_free_port >"$WINE_PORTS/echo.port"
-    socat "tcp-listen:$(cat "$WINE_PORTS/echo.port"),bind=127.0.0.1,reuseaddr,fork" exec:cat \
+    socat "tcp-listen:$(cat "$WINE_PORTS/echo.port"),bind=127.0.0.1,reuseaddr,fork" pipe \
         </dev/null >/dev/null 2>&1 &
     WINE_ENV_PIDS+=($!)
     network_env_wait_listening "$(cat "$WINE_PORTS/echo.port")" || return 1

@@ -11,9 +11,9 @@
 #include "oracles/log_entries.h"
 #include "oracles/log_file.h"
 #include "support/cable_control.h"
-#include "support/port_map.h"
 #include "support/scratch_directory.h"
 #include "winsupport/dialog_watcher.h"
+#include "winsupport/mapped_library.h"
 #include "winsupport/sevrinport_binding.h"
 
 namespace {
@@ -76,7 +76,7 @@ protected:
             MapLine(kEchoPort, Url("rfc2217", "echo.port", "connect_timeout_ms=2000"));
         ASSERT_TRUE(dialogs_.Start());
         std::string why;
-        ASSERT_TRUE(LoadWithSettings(scratch_, settings, &library_, &why)) << why;
+        ASSERT_TRUE(LoadWithSettings(scratch_.path(), SevrinportBesideProgram(), settings, &library_, &why)) << why;
     }
 
     void TearDown() override {

@@ -12,9 +12,9 @@
 #include "oracles/log_entries.h"
 #include "oracles/log_file.h"
 #include "support/cable_control.h"
-#include "support/port_map.h"
 #include "support/scratch_directory.h"
 #include "winsupport/dialog_watcher.h"
+#include "winsupport/mapped_library.h"
 #include "winsupport/serial_line.h"
 #include "winsupport/sevrinport_binding.h"
 #include "winsupport/wine_ports.h"
@@ -61,7 +61,7 @@ protected:
             MapLine(kUnreachablePort, "rfc2217://127.0.0.1:" + ClosedPort() + "?connect_timeout_ms=1000");
         ASSERT_TRUE(dialogs_.Start());
         std::string why;
-        ASSERT_TRUE(LoadWithSettings(scratch_, map, &library_, &why)) << why;
+        ASSERT_TRUE(LoadWithSettings(scratch_.path(), SevrinportBesideProgram(), map, &library_, &why)) << why;
         far_.Reset(OpenPortDirectly(kNetworkFarPort));
         ASSERT_TRUE(far_.valid()) << "COM" << kNetworkFarPort << " did not open";
         ASSERT_TRUE(ResetLine(far_.get()));

@@ -8,8 +8,8 @@
 // the time-outs; a dialog on any thread is read and dismissed, never left
 // to hang it. What callers may rely on is in docs/threads.md.
 #include "support/cable_control.h"
-#include "support/port_map.h"
 #include "support/sevrinport_fixture.h"
+#include "winsupport/mapped_library.h"
 
 #include <string.h>
 
@@ -192,7 +192,7 @@ protected:
         const std::string url = std::string(line.scheme) + "://127.0.0.1:" + server +
                                 "?connect_timeout_ms=8000&read_timeout_ms=" + std::to_string(kNearReadTimeoutMs);
         std::string why;
-        ASSERT_TRUE(LoadWithSettings(scratch_, "[Ports]\r\n" + MapLine(line.nearPort, url), &library_, &why)) << why;
+        ASSERT_TRUE(LoadWithSettings(scratch_.path(), SevrinportBesideProgram(), "[Ports]\r\n" + MapLine(line.nearPort, url), &library_, &why)) << why;
     }
 
     void Reader(SharedRun *run, ThreadLog *log) {
