@@ -45,7 +45,9 @@ TEST(DeadPathTest, AReadingApplicationsCallsFailWithinTheKeepAlivesBound) {
     const std::string url = "socket://127.0.0.1:" + PortsFile("hostile-silent.port") +
                             "?read_timeout_ms=" + std::to_string(kReadTimeoutMs) + "&" + kKeepAlive;
     std::string why;
-    ASSERT_TRUE(LoadWithSettings(scratch.path(), SevrinportBesideProgram(), "[Ports]\r\n" + MapLine(kDeadPathPort, url), &library, &why)) << why;
+    ASSERT_TRUE(LoadWithSettings(scratch.path(), SevrinportBesideProgram(), "[Ports]\r\n" + MapLine(kDeadPathPort, url),
+                                 &library, &why))
+        << why;
     const SevrinportCalls &dll = library.calls();
 
     OpenCommParams open = {kDeadPathPort, kSentinel, kSentinel, kSentinel};

@@ -61,18 +61,20 @@ protected:
         const std::string deadlines = "connect_timeout_ms=" + std::to_string(kConnectTimeoutMs) +
                                       "&read_timeout_ms=" + std::to_string(kReadTimeoutMs) +
                                       "&write_timeout_ms=" + std::to_string(kWriteTimeoutMs);
-        const std::string noReading = "read_timeout_ms=250&write_timeout_ms=" + std::to_string(kNoReadingWriteTimeoutMs);
+        const std::string noReading =
+            "read_timeout_ms=250&write_timeout_ms=" + std::to_string(kNoReadingWriteTimeoutMs);
         const std::string settings =
             "[Trace]\r\nOutput=" + TracePath() + "\r\n[Ports]\r\n" +
             MapLine(kNopFloodPort, Url("rfc2217", "hostile-nop-flood.port", deadlines.c_str())) +
-            MapLine(kEndlessSubnegotiationPort, Url("rfc2217", "hostile-endless-subnegotiation.port", deadlines.c_str())) +
+            MapLine(kEndlessSubnegotiationPort,
+                    Url("rfc2217", "hostile-endless-subnegotiation.port", deadlines.c_str())) +
             MapLine(kOptionFloodPort, Url("rfc2217", "hostile-option-flood.port", deadlines.c_str())) +
             MapLine(kNoReadingPort, Url("socket", "hostile-no-reading.port", noReading.c_str())) +
             MapLine(kDataThenClosePort, Url("socket", "hostile-data-then-close.port", "read_timeout_ms=250")) +
             MapLine(kDataThenResetPort, Url("socket", "hostile-data-then-reset.port", "read_timeout_ms=250")) +
             MapLine(kLateConfirmationPort, Url("rfc2217", "hostile-late-confirmation.port", deadlines.c_str())) +
-            MapLine(kRestartPort, Url("rfc2217", "hostile-restart.port",
-                                      "reconnect=1&connect_timeout_ms=1000&read_timeout_ms=200")) +
+            MapLine(kRestartPort,
+                    Url("rfc2217", "hostile-restart.port", "reconnect=1&connect_timeout_ms=1000&read_timeout_ms=200")) +
             MapLine(kEchoPort, Url("rfc2217", "echo.port", "connect_timeout_ms=2000"));
         ASSERT_TRUE(dialogs_.Start());
         std::string why;

@@ -55,8 +55,8 @@ protected:
         ASSERT_TRUE(scratch_.Enter());
         const std::string map =
             "[Ports]\r\n" +
-            MapLine(kRfc2217Port, "rfc2217://127.0.0.1:" + rfc2217 + "?connect_timeout_ms=8000&read_timeout_ms=" +
-                                      std::to_string(kReadTimeoutMs)) +
+            MapLine(kRfc2217Port, "rfc2217://127.0.0.1:" + rfc2217 +
+                                      "?connect_timeout_ms=8000&read_timeout_ms=" + std::to_string(kReadTimeoutMs)) +
             MapLine(kSocketPort, "socket://127.0.0.1:" + echo + "?read_timeout_ms=1000") +
             MapLine(kUnreachablePort, "rfc2217://127.0.0.1:" + ClosedPort() + "?connect_timeout_ms=1000");
         ASSERT_TRUE(dialogs_.Start());

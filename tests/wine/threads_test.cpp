@@ -192,7 +192,9 @@ protected:
         const std::string url = std::string(line.scheme) + "://127.0.0.1:" + server +
                                 "?connect_timeout_ms=8000&read_timeout_ms=" + std::to_string(kNearReadTimeoutMs);
         std::string why;
-        ASSERT_TRUE(LoadWithSettings(scratch_.path(), SevrinportBesideProgram(), "[Ports]\r\n" + MapLine(line.nearPort, url), &library_, &why)) << why;
+        ASSERT_TRUE(LoadWithSettings(scratch_.path(), SevrinportBesideProgram(),
+                                     "[Ports]\r\n" + MapLine(line.nearPort, url), &library_, &why))
+            << why;
     }
 
     void Reader(SharedRun *run, ThreadLog *log) {
@@ -425,7 +427,8 @@ TEST_P(ThreadsTest, AReaderAWriterAndALineQueryAtOnceMoveEveryByteInOrder) {
         EXPECT_NE(0, dll().GetCommError32(&queue));
         EXPECT_EQ(0, queue.inQueue);
         if (g_localRunMs > 0) {
-            EXPECT_LE(took, kNetworkRunFactor * g_localRunMs + 2000) << "the local port's run took " << g_localRunMs << " ms";
+            EXPECT_LE(took, kNetworkRunFactor * g_localRunMs + 2000)
+                << "the local port's run took " << g_localRunMs << " ms";
         }
     }
     CloseCommParams close = {nearEnd};
