@@ -160,6 +160,14 @@ def opened(peer):
     return peer.serve(until=done)
 
 
+def opened_confirming_nothing(conn):
+    """A peer past its opening that keeps every setting's reply back; None
+    when the client left first."""
+    peer = ComPortPeer(conn)
+    peer.confirm_settings = False
+    return peer if opened(peer) else None
+
+
 def for_a_while():
     end = time.monotonic() + MISBEHAVE_SECONDS
     return lambda: time.monotonic() > end
@@ -169,33 +177,28 @@ def answer_in_background(peer, until):
     threading.Thread(target=peer.serve, args=(until,), daemon=True).start()
 
 
-def nop_flood(conn):
-    peer = ComPortPeer(conn)
-    peer.confirm_settings = False
-    if not opened(peer):
-        return
-    done = for_a_while()
-    answer_in_background(peer, done)
-    while not done():
-        peer.send(bytes([IAC, NOP]) * 1024)
+def flood(start, again):
+    """After the opening, start once, then again and again for a while,
+    answering what the client asks but confirming nothing."""
+    def behaviour(conn):
+        peer = opened_confirming_nothing(conn)
+        if peer is None:
+            return
+        done = for_a_while()
+        answer_in_background(peer, done)
+        peer.send(start)
+        while not done():
+            peer.send(again)
+    return behaviour
 
 
-def endless_subnegotiation(conn):
-    peer = ComPortPeer(conn)
-    peer.confirm_settings = False
-    if not opened(peer):
-        return
-    done = for_a_while()
-    answer_in_background(peer, done)
-    peer.send(bytes([IAC, SB, COM_PORT, SET_BAUDRATE + SERVER_OFFSET]))
-    while not done():
-        peer.send(b'\x01' * 2048)
+nop_flood = flood(b'', bytes([IAC, NOP]) * 1024)
+endless_subnegotiation = flood(bytes([IAC, SB, COM_PORT, SET_BAUDRATE + SERVER_OFFSET]), b'\x01' * 2048)
 
 
 def option_flood(conn):
-    peer = ComPortPeer(conn)
-    peer.confirm_settings = False
-    if not opened(peer):
+    peer = opened_confirming_nothing(conn)
+    if peer is None:
         return
     # Options nobody uses: the client must refuse every one, and each
     # refusal is a reply this server never reads.
@@ -207,9 +210,8 @@ def option_flood(conn):
 
 
 def late_confirmation(conn):
-    peer = ComPortPeer(conn)
-    peer.confirm_settings = False
-    if not opened(peer):
+    peer = opened_confirming_nothing(conn)
+    if peer is None:
         return
 
     def release_late():

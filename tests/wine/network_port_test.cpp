@@ -11,6 +11,7 @@
 
 #include "oracles/log_entries.h"
 #include "oracles/log_file.h"
+#include "support/byte_patterns.h"
 #include "support/cable_control.h"
 #include "support/scratch_directory.h"
 #include "winsupport/dialog_watcher.h"
@@ -35,13 +36,6 @@ const char kNetworkControl[] = "network-control";
 // once its reader thread has seen the last one go, up to three seconds.
 const DWORD kReadTimeoutMs = 2000;
 const int32_t kSentinel = 0x5A5A5A5A;
-
-// Every nonzero byte value, 0xFF among them, over and over.
-std::string NonzeroPattern(size_t length) {
-    std::string bytes(length, '\0');
-    for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(255 - i % 255);
-    return bytes;
-}
 
 } // namespace
 

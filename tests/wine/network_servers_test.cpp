@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "support/byte_patterns.h"
 #include "support/cable_control.h"
 #include "support/scratch_directory.h"
 #include "winsupport/dialog_watcher.h"
@@ -30,13 +31,6 @@ const ServerCase kServers[] = {
 };
 
 const int32_t kSentinel = 0x5A5A5A5A;
-
-// Every byte value but zero (which ends WriteBuff32's string), 0xFF first.
-std::string EveryNonzeroByte(size_t length) {
-    std::string bytes(length, '\0');
-    for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(255 - i % 255);
-    return bytes;
-}
 
 } // namespace
 
@@ -64,7 +58,7 @@ TEST(DeviceServersTest, EachOpensTakesTheLineAndEchoesEveryByteValue) {
         CommStateParams state = {19200, 'n', 8, 1, kSentinel};
         EXPECT_NE(0, dll.SetCommState32(&state));
 
-        const std::string bytes = EveryNonzeroByte(SEVRINPORT_BUFFER_SIZE);
+        const std::string bytes = NonzeroPattern(SEVRINPORT_BUFFER_SIZE);
         dll.WriteBuff32(bytes.c_str());
         CommIoParams io = {kSentinel, kSentinel, SEVRINPORT_BUFFER_SIZE, kSentinel, kSentinel};
         ASSERT_EQ(SEVRINPORT_BUFFER_SIZE, dll.WriteComm32(&io));

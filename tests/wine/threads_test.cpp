@@ -186,8 +186,9 @@ protected:
         }
         const std::string server = PortsFile(line.serverPortFile);
         ASSERT_FALSE(server.empty()) << "no " << line.serverPortFile << ": run under run-wine-tests.sh";
-        if (std::string(line.scheme) == "rfc2217")
+        if (std::string(line.scheme) == "rfc2217") {
             ASSERT_TRUE(ControlRequest("network-control", "start")) << "the RFC 2217 server did not start";
+        }
         // The map's read time-out stands in for the one a local port's handle is given.
         const std::string url = std::string(line.scheme) + "://127.0.0.1:" + server +
                                 "?connect_timeout_ms=8000&read_timeout_ms=" + std::to_string(kNearReadTimeoutMs);
@@ -336,7 +337,9 @@ TEST_P(ThreadsTest, AReaderAWriterAndALineQueryAtOnceMoveEveryByteInOrder) {
     OpenCommParams open = {line.nearPort, 0, 0, -1};
     const int32_t nearEnd = local ? OpenThroughLibrary(line.nearPort) : dll().OpenComm32(&open);
     ASSERT_GT(nearEnd, 0);
-    if (local) ASSERT_TRUE(SetReadTimeout(AsHandle(nearEnd), kNearReadTimeoutMs));
+    if (local) {
+        ASSERT_TRUE(SetReadTimeout(AsHandle(nearEnd), kNearReadTimeoutMs));
+    }
 
     SharedRun run;
     run.nearEnd = nearEnd;
