@@ -10,10 +10,11 @@
 // option, so the port opens; everything after that is the input's.
 #include "fuzz_checks.h"
 #include "sevrinport.h"
-#include "device/serial_device_fake.h"
+#include "local/local_device_fake.h"
 #include "diag/error_dialog_fake.h"
 #include "frame/port_context.h"
-#include "network/network_device.h"
+#include "network/network_connection.h"
+#include "network/network_handle.h"
 #include "network/socket_link_fake.h"
 #include "settings/settings_file_fake.h"
 

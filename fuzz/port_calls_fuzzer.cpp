@@ -13,7 +13,7 @@
 #include "library_model.h"
 #include "step_decoder.h"
 
-#include "device/serial_device_fake.h"
+#include "local/local_device_fake.h"
 #include "diag/error_dialog_fake.h"
 #include "frame/port_context.h"
 #include "oracles/log_file.h"

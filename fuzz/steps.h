@@ -5,7 +5,7 @@
 #ifndef SEVRINPORT_FUZZ_STEPS_H
 #define SEVRINPORT_FUZZ_STEPS_H
 
-#include "device/serial_device_fake.h"
+#include "local/local_device_fake.h"
 #include "sevrinport.h"
 
 #include <stdint.h>

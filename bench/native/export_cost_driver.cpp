@@ -8,7 +8,7 @@
 //   sevrinport_cost run CASE N       N calls of CASE; fails if any allocated
 //   sevrinport_cost check [N]        every case N times (default 10000)
 #include "sevrinport.h"
-#include "device/serial_device_fake.h"
+#include "local/local_device_fake.h"
 #include "diag/error_dialog_fake.h"
 #include "frame/port_context.h"
 #include "trace/trace.h"

@@ -1,12 +1,12 @@
 // The serial device as the port logic sees it.
 //
-// device_router.cpp implements these for the port logic, handing each
-// handle to the machine's own port (local_device.h: serial_device_win32.cpp
-// in the DLL, serial_device_fake.cpp in the native tests) or to a network
-// port of the port map (../network/network_device.h). Handles are 32-bit
-// values; -1 means no device. Every operation leaves the thread's last
-// error (../thread/last_error.h) behind as the platform set it, so callers
-// can judge the outcome by the result and the last error together.
+// The device router (../router/device_router.cpp) implements these, handing
+// each handle to the kind of device that made it (device_kind.h): the
+// machine's own port, or a port the port map names. This seam depends on
+// no device. Handles are 32-bit values; -1 means no device. Every
+// operation leaves the thread's last error (../thread/last_error.h) behind
+// as the platform set it, so callers can judge the outcome by the result
+// and the last error together.
 #ifndef SEVRINPORT_DEVICE_SERIAL_DEVICE_H
 #define SEVRINPORT_DEVICE_SERIAL_DEVICE_H
 
@@ -63,5 +63,21 @@ int32_t DeviceWrite(DeviceHandle handle, const void *bytes, uint32_t count, uint
 int32_t DeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received);
 // Reads and clears the line errors; nonzero on success.
 int32_t DeviceQueryLineStatus(DeviceHandle handle, LineStatus *status);
+
+// What a device tells the trace of itself: one line, its label and its
+// text. Room for the longest port map entry with every byte escaped, and a
+// remark after it.
+const size_t kDeviceDescriptionSize = 2400;
+struct DeviceDescription {
+    const char *label; // NULL: nothing to say
+    char text[kDeviceDescriptionSize];
+};
+// The open of name that gave opened (kNoDevice when refused): for a network
+// port, label "network" and text "\"rfc2217://10.0.0.5:4001\", COM-PORT
+// option accepted", or the URL it tried and ", not connected".
+void DeviceDescribeOpen(const char *name, DeviceHandle opened, DeviceDescription *description);
+// What a SetCommState32 left on the device: "9600 8N1 confirmed by the
+// server", for instance.
+void DeviceDescribeSettings(DeviceHandle handle, DeviceDescription *description);
 
 #endif

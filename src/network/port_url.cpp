@@ -84,6 +84,8 @@ bool ReadOption(const char **p, PortUrl *url) {
 
 } // namespace
 
+bool HasUrlScheme(const char *text, const char *scheme) { return StartsWithNoCase(text, scheme); }
+
 bool ParsePortUrl(const char *text, PortUrl *url) {
     memset(url, 0, sizeof *url);
     url->connectTimeoutMs = kDefaultConnectTimeoutMs;

@@ -30,6 +30,9 @@ struct PortUrl {
     uint32_t readTimeoutMs; // kNoReadTimeout when none
 };
 
+// Whether text starts with scheme (as "rfc2217://"), matched without case.
+bool HasUrlScheme(const char *text, const char *scheme);
+
 // False for anything that is not exactly one of the forms above: a port map
 // entry with a typo must not open something else.
 bool ParsePortUrl(const char *text, PortUrl *url);

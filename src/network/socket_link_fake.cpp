@@ -1,6 +1,7 @@
 #include "socket_link_fake.h"
 
 #include "../text/c_string.h"
+#include "../thread/last_error.h"
 
 #include <string.h>
 
@@ -19,8 +20,13 @@ void FakeLinkPeerSends(const void *bytes, uint32_t count) {
     l.toClientCount += count;
 }
 
+static void LeaveLastError() {
+    if (g_fakeLink.lastErrorLeft != 0) SetThreadLastError(g_fakeLink.lastErrorLeft);
+}
+
 uint32_t LinkConnect(const char *host, uint16_t port, uint32_t timeoutMs, LinkSocket *link) {
     FakeLink &l = g_fakeLink;
+    LeaveLastError();
     ++l.connects;
     CopyBounded(l.host, host, sizeof l.host);
     l.port = port;
@@ -33,6 +39,7 @@ uint32_t LinkConnect(const char *host, uint16_t port, uint32_t timeoutMs, LinkSo
 
 uint32_t LinkSend(LinkSocket, const void *bytes, uint32_t count, uint32_t *sent) {
     FakeLink &l = g_fakeLink;
+    LeaveLastError();
     uint32_t n = count < l.sendLimit ? count : l.sendLimit;
     if (n > kFakeLinkBytes - l.fromClientCount) n = kFakeLinkBytes - l.fromClientCount;
     memcpy(l.fromClient + l.fromClientCount, bytes, n);
@@ -45,6 +52,7 @@ uint32_t LinkSend(LinkSocket, const void *bytes, uint32_t count, uint32_t *sent)
 
 LinkOutcome LinkReceive(LinkSocket, void *bytes, uint32_t size, int32_t waitMs, uint32_t *received, uint32_t *error) {
     FakeLink &l = g_fakeLink;
+    LeaveLastError();
     *received = 0;
     const uint32_t waiting = l.toClientCount - l.toClientPos;
     if (waiting == 0) {
@@ -70,6 +78,7 @@ LinkOutcome LinkReceive(LinkSocket, void *bytes, uint32_t size, int32_t waitMs, 
 }
 
 void LinkClose(LinkSocket) {
+    LeaveLastError();
     ++g_fakeLink.closes;
     g_fakeLink.open = false;
 }

@@ -38,6 +38,10 @@ struct FakeLink {
 
     uint32_t nowMs;
     uint32_t waitedMs; // total time receives waited out
+
+    // Left as the thread's last error by every call, as the sockets library
+    // may leave one; 0 leaves it alone.
+    uint32_t lastErrorLeft;
 };
 
 extern FakeLink g_fakeLink;

@@ -13,7 +13,8 @@ TelnetEvent Event(TelnetEventKind kind) {
     return e;
 }
 
-void Keep(TelnetDecoder *d, uint8_t byte) {
+// One byte more of a subnegotiation's body, or the mark that it overflowed.
+void AddToBody(TelnetDecoder *d, uint8_t byte) {
     if (d->length < kMaxSubnegotiation) {
         d->body[d->length++] = byte;
     } else {
@@ -65,12 +66,12 @@ TelnetEvent TelnetDecode(TelnetDecoder *d, uint8_t byte) {
         if (byte == kTelnetIac) {
             d->state = kSubCommand;
         } else {
-            Keep(d, byte);
+            AddToBody(d, byte);
         }
         return Event(kTelnetNone);
     default: // kSubCommand
         if (byte == kTelnetIac) {
-            Keep(d, byte);
+            AddToBody(d, byte);
             d->state = kSub;
             return Event(kTelnetNone);
         }

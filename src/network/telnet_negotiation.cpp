@@ -6,11 +6,11 @@
 
 namespace {
 
-const uint8_t kOptions[3] = {kOptionBinary, kOptionSuppressGoAhead, kOptionComPort};
+const uint8_t kOptions[kNegotiatedOptions] = {kOptionBinary, kOptionSuppressGoAhead, kOptionComPort};
 const int kComPort = 2;
 
 int IndexOf(uint8_t option) {
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < kNegotiatedOptions; ++i)
         if (kOptions[i] == option) return i;
     return -1;
 }
@@ -36,13 +36,17 @@ TelnetReply Settle(OptionSide *side, bool yes, uint8_t agree, uint8_t refuse, ui
 void TelnetNegotiationReset(TelnetNegotiation *n) { memset(n, 0, sizeof *n); }
 
 uint32_t TelnetOpeningRequests(TelnetNegotiation *n, uint8_t *out, uint32_t size) {
+    // IAC, the command and the option; WILL and DO for each option.
+    const uint32_t kRequestLength = 3;
     uint32_t used = 0;
-    for (int i = 0; i < 3 && used + 6 <= size; ++i) {
+    for (int i = 0; i < kNegotiatedOptions && used + 2 * kRequestLength <= size; ++i) {
         out[used++] = kTelnetIac;
         out[used++] = kTelnetWill;
         out[used++] = kOptions[i];
         n->ours[i].asked = true;
-        if (kOptions[i] == kOptionComPort) continue; // the server performs it, not asked of it
+        // This library performs the COM-PORT option and the server agrees:
+        // it is offered, never asked of the server.
+        if (kOptions[i] == kOptionComPort) continue;
         out[used++] = kTelnetIac;
         out[used++] = kTelnetDo;
         out[used++] = kOptions[i];

@@ -12,10 +12,13 @@ struct OptionSide {
     bool on;
 };
 
+// Binary transmission, suppress-go-ahead and COM-PORT.
+const int kNegotiatedOptions = 3;
+
 struct TelnetNegotiation {
-    OptionSide ours[3];   // options this library performs (it sent WILL)
-    OptionSide theirs[3]; // options the peer performs (this library sent DO)
-    bool comPortRefused;  // the peer answered DONT to our WILL COM-PORT
+    OptionSide ours[kNegotiatedOptions];   // options this library performs (it sent WILL)
+    OptionSide theirs[kNegotiatedOptions]; // options the peer performs (this library sent DO)
+    bool comPortRefused;                   // the peer answered DONT to our WILL COM-PORT
 };
 
 struct TelnetReply {

@@ -9,8 +9,8 @@
 // without the trace.
 #include "trace.h"
 
+#include "../device/serial_device.h"
 #include "../thread/last_error.h"
-#include "trace_network.h"
 #include "trace_process.h"
 #include "trace_writer.h"
 
@@ -89,6 +89,14 @@ constexpr CallShape StringShape(const char *name, const char *stringArrow, const
 
 // The open's close of the port before belongs to it and shows under it,
 // then where the open reached.
+// The line a device gives of itself, when it has one.
+void AppendDescription(BoundedText *text, const DeviceDescription &description) {
+    if (description.label == NULL) return;
+    TextAppendLabel(text, description.label);
+    TextAppend(text, description.text);
+    TextEndLine(text);
+}
+
 void AppendOpenRemarks(BoundedText *text, const CallOutcome &outcome) {
     if (outcome.previous != kNoDevice) {
         TextAppendLabel(text, outcome.previousClosed ? "closed" : "not closed");
@@ -97,11 +105,17 @@ void AppendOpenRemarks(BoundedText *text, const CallOutcome &outcome) {
         TextAppend(text, ", the port open before");
         TextEndLine(text);
     }
-    if (outcome.deviceName != NULL) AppendNetworkOpen(text, outcome.deviceName, outcome.device);
+    if (outcome.deviceName == NULL) return;
+    DeviceDescription reached;
+    DeviceDescribeOpen(outcome.deviceName, outcome.device, &reached);
+    AppendDescription(text, reached);
 }
 
 void AppendSettingsRemarks(BoundedText *text, const CallOutcome &outcome) {
-    if (outcome.device != kNoDevice) AppendNetworkSettings(text, outcome.device);
+    if (outcome.device == kNoDevice) return;
+    DeviceDescription settings;
+    DeviceDescribeSettings(outcome.device, &settings);
+    AppendDescription(text, settings);
 }
 
 const CallShape kOpenComm32 = RecordShape("OpenComm32", kOpenSlots, NULL, AppendOpenRemarks);

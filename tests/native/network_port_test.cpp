@@ -5,7 +5,8 @@
 #include "support/port_test.h"
 #include "support/scripted_server.h"
 
-#include "network/network_device.h"
+#include "network/network_connection.h"
+#include "network/network_description.h"
 #include "network/socket_link_fake.h"
 #include "settings/settings_file_fake.h"
 
@@ -405,6 +406,38 @@ TEST_F(NetworkPort, DropMidReadHandsOutWhatCameThenTheReadAndLineFailurePaths) {
     EXPECT_EQ(std::string(entry.begin(), entry.end() - 1) + "\r\n", ReadLogFile());
     ASSERT_EQ(2, g_dialogRecorder.count);
     EXPECT_EQ(entry, g_dialogRecorder.dialogs[1].title);
+}
+
+// The sockets library leaves codes of its own behind (a select that waited
+// out, a receive that would block): none may reach the caller's last error,
+// which the port logic judges every call by.
+TEST_F(NetworkPort, TheSocketsOwnLastErrorNeverReachesTheCaller) {
+    g_fakeLink.lastErrorLeft = 10035; // WSAEWOULDBLOCK
+    const int32_t handle = OpenMapped();
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(0u, g_fakeDevice.lastError);
+    EXPECT_EQ(1, SetState(9600, 'n', 8, 1));
+    EXPECT_EQ(0u, g_fakeDevice.lastError);
+    CommIoParams io = {handle, kSentinel, 0, kSentinel, kSentinel};
+    EXPECT_EQ(3, Write("xyz", &io));
+    server_.Send(ScriptedServer::Data("abc"));
+    CommErrorParams line = {0, kSentinel, kSentinel, kSentinel};
+    EXPECT_NE(0, GetCommError32(&line));
+    EXPECT_EQ(3, line.inQueue);
+    EXPECT_EQ(0u, g_fakeDevice.lastError);
+    // Three bytes already in, three still to receive.
+    server_.Send(ScriptedServer::Data("def"));
+    CommIoParams read = {handle, kSentinel, 6, kSentinel, kSentinel};
+    EXPECT_EQ(6, ReadComm32(&read));
+    EXPECT_EQ(0u, g_fakeDevice.lastError);
+    EXPECT_EQ(0, g_dialogRecorder.count);
+    // A failure leaves its own code, not the one the sockets left.
+    g_fakeLink.receiveError = kReset;
+    EXPECT_EQ(-1, ReadComm32(&read));
+    EXPECT_EQ(10054, read.error);
+    CloseCommParams close = {handle};
+    EXPECT_NE(0, CloseComm32(&close));
+    EXPECT_EQ(0u, g_fakeDevice.lastError);
 }
 
 TEST_F(NetworkPort, CloseEndsTheConnectionAndOpensSwitchBetweenTheTwoKinds) {

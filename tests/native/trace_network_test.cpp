@@ -5,7 +5,7 @@
 #include "support/scripted_server.h"
 #include "support/trace_test.h"
 
-#include "network/network_device.h"
+#include "network/network_connection.h"
 #include "network/socket_link_fake.h"
 
 #include <stdio.h>
@@ -50,7 +50,7 @@ protected:
 
 struct NetworkTraceCase {
     const char *what;
-    const char *url;
+    std::string url;
     uint32_t connectError;
     uint32_t parityOverride; // the server confirms this parity instead (0: as asked)
     std::vector<std::string> underOpen;
@@ -58,6 +58,11 @@ struct NetworkTraceCase {
 };
 
 TEST_F(TraceNetwork, OpenShowsTheUrlAndSetCommStateWhatTheServerConfirmed) {
+    // An entry escaped byte for byte, four times its length, still shows
+    // whole (255 bytes: as long as the settings double keeps).
+    const std::string unprintable(255, '\x01');
+    std::string escaped;
+    for (size_t i = 0; i < unprintable.size(); ++i) escaped += "\\x01";
     const NetworkTraceCase cases[] = {
         {"rfc2217, all confirmed",
          "rfc2217://127.0.0.1:4001",
@@ -83,6 +88,7 @@ TEST_F(TraceNetwork, OpenShowsTheUrlAndSetCommStateWhatTheServerConfirmed) {
          0,
          {"    network    \"rfc2217://127.0.0.1:4001\", not connected"},
          {}},
+        {"an entry that is no URL", unprintable, 0, 0, {"    network    \"" + escaped + "\", not connected"}, {}},
     };
     for (const NetworkTraceCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,7 +98,7 @@ TEST_F(TraceNetwork, OpenShowsTheUrlAndSetCommStateWhatTheServerConfirmed) {
         ResetLibraryState();
         CloseNetworkPorts();
         FakeLinkReset();
-        FakeSettingSet("Ports", "COM3", c.url);
+        FakeSettingSet("Ports", "COM3", c.url.c_str());
         g_fakeLink.connectError = c.connectError;
         ServerScript script;
         script.confirmOverride[3] = c.parityOverride;

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "device/serial_device_fake.h"
+#include "local/local_device_fake.h"
 #include "diag/error_dialog_fake.h"
 #include "frame/port_context.h"
 #include "oracles/log_file.h"

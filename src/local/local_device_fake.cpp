@@ -1,5 +1,5 @@
-// Test double for the serial device; see serial_device_fake.h.
-#include "serial_device_fake.h"
+// Test double for the machine's own port; see local_device_fake.h.
+#include "local_device_fake.h"
 #include "local_device.h"
 
 #include <string.h>
@@ -55,7 +55,7 @@ int FakeDeviceCalls(FakeOp op) { return g_fakeDevice.opCount[op]; }
 
 // Records the call and takes its outcome; the outcome's last error is left
 // behind by the caller once the operation's own work is done.
-static FakeOutcome Take(FakeOp op, DeviceHandle handle, uint32_t count) {
+static FakeOutcome NextOutcome(FakeOp op, DeviceHandle handle, uint32_t count) {
     FakeDevice &d = g_fakeDevice;
     if (d.callCount < kFakeMaxCalls) d.calls[d.callCount] = FakeCall{op, handle, count};
     ++d.callCount;
@@ -83,22 +83,22 @@ uint32_t ThreadLastError() { return g_fakeDevice.lastError; }
 
 void SetThreadLastError(uint32_t code) { g_fakeDevice.lastError = code; }
 
-DeviceHandle LocalDeviceOpen(const char *name) {
-    FakeOutcome o = Take(kFakeOpen, kNoDevice, 0);
+static DeviceHandle Open(const char *name) {
+    FakeOutcome o = NextOutcome(kFakeOpen, kNoDevice, 0);
     CopyName(g_fakeDevice.openedName, sizeof g_fakeDevice.openedName, name);
     LeaveError(o);
     if (o.result == kFakeNewHandle) return g_fakeDevice.nextHandle++;
     return o.result;
 }
 
-int32_t LocalDeviceClose(DeviceHandle handle) {
-    FakeOutcome o = Take(kFakeClose, handle, 0);
+static int32_t Close(DeviceHandle handle) {
+    FakeOutcome o = NextOutcome(kFakeClose, handle, 0);
     LeaveError(o);
     return o.result;
 }
 
 void LocalDeviceParseMode(const char *mode, DeviceSettings *settings) {
-    FakeOutcome o = Take(kFakeParseMode, kNoDevice, 0);
+    FakeOutcome o = NextOutcome(kFakeParseMode, kNoDevice, 0);
     CopyName(g_fakeDevice.parsedMode, sizeof g_fakeDevice.parsedMode, mode);
     if (o.lastError == 0) {
         // A successful parse sets the four line settings only, as the
@@ -111,23 +111,23 @@ void LocalDeviceParseMode(const char *mode, DeviceSettings *settings) {
     LeaveError(o);
 }
 
-int32_t LocalDeviceReadSettings(DeviceHandle handle, DeviceSettings *settings) {
-    FakeOutcome o = Take(kFakeReadSettings, handle, 0);
+static int32_t ReadSettings(DeviceHandle handle, DeviceSettings *settings) {
+    FakeOutcome o = NextOutcome(kFakeReadSettings, handle, 0);
     if (o.result) *settings = g_fakeDevice.port;
     LeaveError(o);
     return o.result;
 }
 
-int32_t LocalDeviceApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
-    FakeOutcome o = Take(kFakeApplySettings, handle, 0);
+static int32_t ApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
+    FakeOutcome o = NextOutcome(kFakeApplySettings, handle, 0);
     g_fakeDevice.applied = *settings;
     if (o.result) g_fakeDevice.port = *settings;
     LeaveError(o);
     return o.result;
 }
 
-int32_t LocalDeviceWrite(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written) {
-    FakeOutcome o = Take(kFakeWrite, handle, count);
+static int32_t Write(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written) {
+    FakeOutcome o = NextOutcome(kFakeWrite, handle, count);
     uint32_t n = o.count == kFakeFullCount ? count : static_cast<uint32_t>(o.count);
     uint32_t kept = count < kFakeMaxData ? count : kFakeMaxData;
     memcpy(g_fakeDevice.written, bytes, kept);
@@ -137,8 +137,8 @@ int32_t LocalDeviceWrite(DeviceHandle handle, const void *bytes, uint32_t count,
     return o.result;
 }
 
-int32_t LocalDeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
-    FakeOutcome o = Take(kFakeRead, handle, count);
+static int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
+    FakeOutcome o = NextOutcome(kFakeRead, handle, count);
     FakeDevice &d = g_fakeDevice;
     uint32_t available = d.incomingCount - d.incomingPos;
     uint32_t n = count < available ? count : available;
@@ -150,8 +150,8 @@ int32_t LocalDeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint32
     return o.result;
 }
 
-int32_t LocalDeviceQueryLineStatus(DeviceHandle handle, LineStatus *status) {
-    FakeOutcome o = Take(kFakeLineStatus, handle, 0);
+static int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
+    FakeOutcome o = NextOutcome(kFakeLineStatus, handle, 0);
     if (o.result) {
         status->errors = o.lineErrors;
         status->inQueue = g_fakeDevice.inQueue;
@@ -159,3 +159,6 @@ int32_t LocalDeviceQueryLineStatus(DeviceHandle handle, LineStatus *status) {
     LeaveError(o);
     return o.result;
 }
+
+const DeviceKind kLocalDevice = {Open, Close,           ReadSettings, ApplySettings, Write,
+                                 Read, QueryLineStatus, NULL,         NULL,          NULL};

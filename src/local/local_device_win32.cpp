@@ -1,4 +1,5 @@
-// Win32 serial device: thin wrappers over the communications functions.
+// The machine's own port on Win32: thin wrappers over the communications
+// functions.
 #include "local_device.h"
 
 #include <windows.h>
@@ -26,12 +27,12 @@ uint32_t ThreadLastError() { return GetLastError(); }
 
 void SetThreadLastError(uint32_t code) { SetLastError(code); }
 
-DeviceHandle LocalDeviceOpen(const char *name) {
+static DeviceHandle Open(const char *name) {
     HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
     return static_cast<DeviceHandle>(HandleToLong(h));
 }
 
-int32_t LocalDeviceClose(DeviceHandle handle) { return CloseHandle(ToHandle(handle)) ? 1 : 0; }
+static int32_t Close(DeviceHandle handle) { return CloseHandle(ToHandle(handle)) ? 1 : 0; }
 
 void LocalDeviceParseMode(const char *mode, DeviceSettings *settings) {
     DCB dcb;
@@ -40,7 +41,7 @@ void LocalDeviceParseMode(const char *mode, DeviceSettings *settings) {
     memcpy(settings, &dcb, sizeof dcb);
 }
 
-int32_t LocalDeviceReadSettings(DeviceHandle handle, DeviceSettings *settings) {
+static int32_t ReadSettings(DeviceHandle handle, DeviceSettings *settings) {
     DCB dcb;
     memcpy(&dcb, settings, sizeof dcb);
     BOOL ok = GetCommState(ToHandle(handle), &dcb);
@@ -48,27 +49,27 @@ int32_t LocalDeviceReadSettings(DeviceHandle handle, DeviceSettings *settings) {
     return ok ? 1 : 0;
 }
 
-int32_t LocalDeviceApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
+static int32_t ApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
     DCB dcb;
     memcpy(&dcb, settings, sizeof dcb);
     return SetCommState(ToHandle(handle), &dcb) ? 1 : 0;
 }
 
-int32_t LocalDeviceWrite(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written) {
+static int32_t Write(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written) {
     DWORD n = 0;
     BOOL ok = WriteFile(ToHandle(handle), bytes, count, &n, NULL);
     *written = n;
     return ok ? 1 : 0;
 }
 
-int32_t LocalDeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
+static int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
     DWORD n = 0;
     BOOL ok = ReadFile(ToHandle(handle), bytes, count, &n, NULL);
     *received = n;
     return ok ? 1 : 0;
 }
 
-int32_t LocalDeviceQueryLineStatus(DeviceHandle handle, LineStatus *status) {
+static int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
     DWORD errors = 0;
     COMSTAT stat;
     memset(&stat, 0, sizeof stat);
@@ -77,3 +78,6 @@ int32_t LocalDeviceQueryLineStatus(DeviceHandle handle, LineStatus *status) {
     status->inQueue = stat.cbInQue;
     return ok ? 1 : 0;
 }
+
+const DeviceKind kLocalDevice = {Open, Close,           ReadSettings, ApplySettings, Write,
+                                 Read, QueryLineStatus, NULL,         NULL,          NULL};

@@ -1,11 +1,11 @@
-// Scriptable stand-in for the serial device, linked into the native tests
-// instead of the Win32 layer. Every operation takes its outcome from a
+// Scriptable stand-in for the machine's own port, linked into the native
+// tests instead of the Win32 layer. Every operation takes its outcome from a
 // per-operation queue (or the operation's default once the queue is empty)
 // and records what it was called with. No call allocates memory.
-#ifndef SEVRINPORT_DEVICE_SERIAL_DEVICE_FAKE_H
-#define SEVRINPORT_DEVICE_SERIAL_DEVICE_FAKE_H
+#ifndef SEVRINPORT_LOCAL_LOCAL_DEVICE_FAKE_H
+#define SEVRINPORT_LOCAL_LOCAL_DEVICE_FAKE_H
 
-#include "serial_device.h"
+#include "../device/serial_device.h"
 
 enum FakeOp {
     kFakeOpen,

@@ -1,0 +1,23 @@
+// What the server sends, taken in: on a socket port every byte is data; on
+// an rfc2217 port the connection's Telnet side sorts it into data, option
+// requests (answered at once) and COM-PORT replies (recorded on the
+// connection). Nothing a server sends is more than data or a reply to be
+// compared.
+#ifndef SEVRINPORT_NETWORK_SERVER_INPUT_H
+#define SEVRINPORT_NETWORK_SERVER_INPUT_H
+
+#include "network_connection.h"
+
+// kReceivedBufferFull: the data buffer is full, so nothing more is read
+// until the application reads; a reply behind the data cannot be seen
+// before then.
+enum ReceiveOutcome { kReceivedBytes, kReceivedNothing, kReceivedBufferFull, kReceiveFailed };
+
+// One receive: waits up to waitMs (kLinkWaitForever: no limit) for what the
+// server sends, and takes it in. Only as much is read as the data buffer
+// has room for, since taking in never makes more data bytes than it reads.
+ReceiveOutcome ReceiveFromServer(Connection *c, int32_t waitMs);
+// Everything the server has sent so far, without waiting.
+void ReceiveAllWaiting(Connection *c);
+
+#endif
