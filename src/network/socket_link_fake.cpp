@@ -131,6 +131,7 @@ LinkOutcome LinkReceive(LinkSocket *, void *bytes, uint32_t size, int32_t waitMs
     if (l.chunk != 0 && n > l.chunk) n = l.chunk;
     memcpy(bytes, l.toClient + l.toClientPos, n);
     l.toClientPos += n;
+    l.nowMs += l.msPerReceive;
     *received = n;
     return kLinkDone;
 }
