@@ -28,7 +28,7 @@ uint32_t SendData(Connection *c, const void *bytes, uint32_t count, uint32_t *wr
     const LastErrorKept kept;
     const uint32_t start = LinkNowMs();
     // A server that went away since it last sent is found before more bytes
-    // vanish into the network: one look at the socket, what it finds kept
+    // vanish into the network: a look at the socket, what it finds kept
     // for the next read. A write that answers what the server just sent
     // (a request after its reply: the common exchange) skips the look,
     // which would cost as much as the send, and so does one while another
@@ -38,10 +38,8 @@ uint32_t SendData(Connection *c, const void *bytes, uint32_t count, uint32_t *wr
         const SpinLockHeld held(&c->lock);
         look = !c->heardSinceSend;
     }
-    if (look && SpinLockTry(&c->receiver)) {
-        (void)ReceiveFromServer(c, 0);
-        SpinLockGive(&c->receiver);
-    }
+    // Everything waiting is taken in: a drop sits behind what came before it.
+    if (look) ReceiveWaiting(c);
     if (ConnectionFailure(c) != 0) return ConnectionFailure(c);
     // Only another write, or a settings request, holds the sender.
     const uint32_t budget = c->url.writeTimeoutMs == 0 ? kNoReadTimeout : c->url.writeTimeoutMs;

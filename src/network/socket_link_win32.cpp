@@ -27,6 +27,7 @@ struct SocketCalls {
     decltype(&::connect) connect;
     decltype(&::select) wait;
     decltype(&::getsockopt) getOption;
+    decltype(&::getpeername) peerName;
     decltype(&::setsockopt) setOption;
     decltype(&::WSAIoctl) controlEx;
     decltype(&::send) send;
@@ -60,9 +61,10 @@ bool LoadSockets() {
                      Resolve(module, "getaddrinfo", &c.resolve) && Resolve(module, "freeaddrinfo", &c.freeResolved) &&
                      Resolve(module, "socket", &c.open) && Resolve(module, "ioctlsocket", &c.control) &&
                      Resolve(module, "connect", &c.connect) && Resolve(module, "select", &c.wait) &&
-                     Resolve(module, "getsockopt", &c.getOption) && Resolve(module, "setsockopt", &c.setOption) &&
-                     Resolve(module, "WSAIoctl", &c.controlEx) && Resolve(module, "send", &c.send) &&
-                     Resolve(module, "recv", &c.receive) && Resolve(module, "closesocket", &c.close);
+                     Resolve(module, "getsockopt", &c.getOption) && Resolve(module, "getpeername", &c.peerName) &&
+                     Resolve(module, "setsockopt", &c.setOption) && Resolve(module, "WSAIoctl", &c.controlEx) &&
+                     Resolve(module, "send", &c.send) && Resolve(module, "recv", &c.receive) &&
+                     Resolve(module, "closesocket", &c.close);
     if (!all) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return false;
@@ -165,6 +167,30 @@ void KeepConnection(SOCKET s, const LinkOptions &options, LinkRefusals *refusals
         refusals->retransmitLimit = SocketError();
 }
 
+// After an end of stream: whether the peer reset the connection rather
+// than closing it. A reset can reach a receive as an end of stream (Wine's
+// server takes the socket's error for itself), but a reset connection no
+// longer has a peer, and one closed in order still does.
+bool WasReset(SOCKET s) {
+    sockaddr_storage peer;
+    int length = sizeof peer;
+    return g_calls.peerName(s, reinterpret_cast<sockaddr *>(&peer), &length) != 0 && SocketError() == WSAENOTCONN;
+}
+
+// Whether a receive that must not wait has something to take: bytes, an
+// orderly close or a reset (kLinkDone), nothing (kLinkWaitedOut).
+LinkOutcome ReadyAtOnce(SOCKET s, uint32_t *error) {
+    // Readable too when the peer closed or reset, so that is seen as well.
+    fd_set readable = OneSocket(s);
+    timeval none = Interval(0);
+    const int ready = g_calls.wait(0, &readable, NULL, NULL, &none);
+    if (ready == SOCKET_ERROR) {
+        *error = SocketError();
+        return kLinkFailed;
+    }
+    return ready == 0 ? kLinkWaitedOut : kLinkDone;
+}
+
 } // namespace
 
 uint32_t LinkConnect(const char *host, uint16_t port, const LinkOptions &options, LinkSocket *link,
@@ -226,15 +252,8 @@ LinkOutcome LinkReceive(LinkSocket *link, void *bytes, uint32_t size, int32_t wa
     const SOCKET s = static_cast<SOCKET>(link->socket);
     *received = 0;
     if (waitMs == 0) {
-        // Readable also when the peer closed or reset, so that is seen too.
-        fd_set readable = OneSocket(s);
-        timeval none = Interval(0);
-        const int ready = g_calls.wait(0, &readable, NULL, NULL, &none);
-        if (ready == SOCKET_ERROR) {
-            *error = SocketError();
-            return kLinkFailed;
-        }
-        if (ready == 0) return kLinkWaitedOut;
+        const LinkOutcome ready = ReadyAtOnce(s, error);
+        if (ready != kLinkDone) return ready;
     } else if (waitMs != link->receiveWaitMs) {
         // The socket bounds its own receive; 0 there is no bound at all.
         const DWORD wait = waitMs == kLinkWaitForever ? 0 : static_cast<DWORD>(waitMs);
@@ -250,15 +269,7 @@ LinkOutcome LinkReceive(LinkSocket *link, void *bytes, uint32_t size, int32_t wa
         return *error == kLinkTimedOut ? kLinkWaitedOut : kLinkFailed;
     }
     if (n == 0) {
-        // A reset can reach the receive as an end of stream, its error kept
-        // on the socket instead (so Wine reports one): asked only here, so
-        // a close costs the question and nothing else does.
-        int soError = 0;
-        int length = sizeof soError;
-        const bool reset =
-            g_calls.getOption(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&soError), &length) == 0 &&
-            static_cast<uint32_t>(soError) == kLinkConnectionReset;
-        *error = reset ? kLinkConnectionReset : kLinkGracefulClose;
+        *error = WasReset(s) ? kLinkConnectionReset : kLinkGracefulClose;
         return kLinkFailed;
     }
     *received = static_cast<uint32_t>(n);

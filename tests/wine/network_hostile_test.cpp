@@ -222,7 +222,7 @@ TEST_F(HostileServerTest, AServerThatStopsReadingFailsTheWriteAfterItsTimeOut) {
     ASSERT_EQ(1u, dialogs_.seen().size());
     EXPECT_EQ("Write Error", dialogs_.seen()[0].body);
     EXPECT_EQ("Write 1024 bytes", dialogs_.seen()[0].title);
-    EXPECT_EQ(oracle::WriteEntry(kTimedOut), oracle::ReadLogFile());
+    EXPECT_EQ(oracle::WriteEntry(kTimedOut), oracle::WithoutResendLimitNote(oracle::ReadLogFile()));
 }
 
 // The bytes a server sent before it went are handed out as data, in
@@ -296,7 +296,7 @@ TEST_F(HostileServerTest, ARawEchoBehindAnRfc2217UrlIsRefusedAtOpen) {
     const std::string line = trace.substr(call, trace.find('\n', call) - call);
     EXPECT_NE(std::string::npos, line.find("= -1 failed: 0x3a:58")) << "not ERROR_BAD_NET_RESP: " << line;
     EXPECT_TRUE(dialogs_.seen().empty());
-    EXPECT_FALSE(FileExists(kLogFileName));
+    EXPECT_EQ("", oracle::WithoutResendLimitNote(oracle::ReadLogFile()));
 }
 
 // The server hangs up and comes back a second later. The call that sees

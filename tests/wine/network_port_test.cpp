@@ -169,7 +169,7 @@ TEST_F(NetworkPortTest, TheSettingsTheCallerAsksForReachThePseudoTerminal) {
     ASSERT_TRUE(ControlRequest(kNetworkControl, "stty"));
     EXPECT_NE(std::string::npos, PortsFile("network-control.stty").find(" -cstopb "));
     EXPECT_TRUE(dialogs_.seen().empty());
-    EXPECT_FALSE(FileExists("Sevrinport.txt"));
+    EXPECT_EQ("", oracle::WithoutResendLimitNote(oracle::ReadLogFile()));
 }
 
 TEST_F(NetworkPortTest, AFullBufferCrossesBothWaysWith0xFFIntact) {
@@ -229,7 +229,7 @@ TEST_F(NetworkPortTest, AServerKilledMidStreamTakesEachCallsFailurePath) {
     ASSERT_EQ(1u, dialogs_.seen().size());
     EXPECT_EQ("Write Error", dialogs_.seen()[0].body);
     EXPECT_EQ("Write 6 bytes", dialogs_.seen()[0].title);
-    EXPECT_EQ(oracle::WriteEntry(code), oracle::ReadLogFile());
+    EXPECT_EQ(oracle::WriteEntry(code), oracle::WithoutResendLimitNote(oracle::ReadLogFile()));
 
     CommIoParams read = {handle_, kSentinel, 4, kSentinel, kSentinel};
     EXPECT_EQ(-1, dll().ReadComm32(&read));
@@ -255,7 +255,7 @@ TEST_F(NetworkPortTest, AnUnreachableServerIsARefusedOpen) {
     EXPECT_EQ(-1, Open(kUnreachablePort));
     EXPECT_LT(GetTickCount() - start, 3000u);
     EXPECT_TRUE(dialogs_.seen().empty());
-    EXPECT_FALSE(FileExists("Sevrinport.txt"));
+    EXPECT_EQ("", oracle::WithoutResendLimitNote(oracle::ReadLogFile()));
 }
 
 TEST_F(NetworkPortTest, ASocketPortMovesBytesAsTheyAreAndLeavesSettingsToTheServer) {
