@@ -2,8 +2,9 @@
 //   rfc2217://HOST:PORT[?OPTION&OPTION...]   Telnet with the COM-PORT option
 //   socket://HOST:PORT[?OPTION&OPTION...]    raw TCP, settings kept on the server
 // HOST is a name, an IPv4 address or an IPv6 address in brackets. Options:
-//   connect_timeout_ms=N  how long to wait for the server to connect,
-//                         negotiate or confirm a setting (default 3000)
+//   connect_timeout_ms=N  one budget for the open (connect, negotiate, the
+//                         server's first answer) and one for each
+//                         settings call's confirmations (default 3000)
 //   read_timeout_ms=N     a read ends after N ms with what came (default:
 //                         no time-out, a read waits for all it asked)
 //   write_timeout_ms=N    a write the server does not take in N ms fails
