@@ -13,9 +13,30 @@ FakeLink g_fakeLink;
 
 namespace {
 
-// Recursive: a send's callback answers with FakeLinkPeerSends.
-std::recursive_mutex g_lock;
-std::condition_variable_any g_arrived;
+std::mutex g_lock;
+std::condition_variable g_arrived;
+// A send's callback answers with FakeLinkPeerSends on the thread that holds
+// the lock already.
+thread_local int t_held;
+
+// Holds the link's lock unless this thread holds it.
+class Held {
+public:
+    Held() : lock_(g_lock, std::defer_lock) {
+        if (t_held++ == 0) lock_.lock();
+    }
+    ~Held() { --t_held; }
+    Held(const Held &) = delete;
+    Held &operator=(const Held &) = delete;
+    // Waits, the lock given up meanwhile, until done() or for limit.
+    template <class Done> void Wait(std::chrono::milliseconds limit, Done done) {
+        g_arrived.wait_for(lock_, limit, done);
+    }
+    template <class Done> void Wait(Done done) { g_arrived.wait(lock_, done); }
+
+private:
+    std::unique_lock<std::mutex> lock_;
+};
 
 void LeaveLastError() {
     if (g_fakeLink.lastErrorLeft != 0) SetThreadLastError(g_fakeLink.lastErrorLeft);
@@ -41,7 +62,7 @@ uint32_t Take(const void *bytes, uint32_t count, uint32_t limit) {
 } // namespace
 
 void FakeLinkReset() {
-    std::lock_guard<std::recursive_mutex> held(g_lock);
+    Held held;
     memset(&g_fakeLink, 0, sizeof g_fakeLink);
     g_fakeLink.sendLimit = kFakeLinkNoLimit;
     g_fakeLink.atOnceRoom = kFakeLinkNoLimit;
@@ -49,7 +70,7 @@ void FakeLinkReset() {
 }
 
 void FakeLinkPeerSends(const void *bytes, uint32_t count) {
-    std::lock_guard<std::recursive_mutex> held(g_lock);
+    Held held;
     FakeLink &l = g_fakeLink;
     if (l.toClientCount + count > kFakeLinkBytes) {
         // Room made at the front for a peer that goes on sending.
@@ -64,14 +85,14 @@ void FakeLinkPeerSends(const void *bytes, uint32_t count) {
 }
 
 void FakeLinkLocked(void (*fn)(void *), void *context) {
-    std::lock_guard<std::recursive_mutex> held(g_lock);
+    Held held;
     fn(context);
     g_arrived.notify_all();
 }
 
 uint32_t LinkConnect(const char *host, uint16_t port, const LinkOptions &options, LinkSocket *link,
                      LinkRefusals *refusals) {
-    std::lock_guard<std::recursive_mutex> held(g_lock);
+    Held held;
     FakeLink &l = g_fakeLink;
     LeaveLastError();
     ++l.connects;
@@ -87,13 +108,13 @@ uint32_t LinkConnect(const char *host, uint16_t port, const LinkOptions &options
 }
 
 uint32_t LinkSend(LinkSocket *, const void *bytes, uint32_t count, uint32_t *sent) {
-    std::unique_lock<std::recursive_mutex> held(g_lock);
+    Held held;
     FakeLink &l = g_fakeLink;
     LeaveLastError();
     // A peer that answers what it is sent can run only as far ahead of the
     // reader as the network holds.
     if (l.realTime) {
-        g_arrived.wait(held, [count] {
+        held.Wait([count] {
             return kFakeLinkBytes - (g_fakeLink.toClientCount - g_fakeLink.toClientPos) >= 2 * count;
         });
     }
@@ -104,7 +125,7 @@ uint32_t LinkSend(LinkSocket *, const void *bytes, uint32_t count, uint32_t *sen
 }
 
 uint32_t LinkSendAtOnce(LinkSocket *, const void *bytes, uint32_t count) {
-    std::lock_guard<std::recursive_mutex> held(g_lock);
+    Held held;
     FakeLink &l = g_fakeLink;
     LeaveLastError();
     const uint32_t n = Take(bytes, count, l.atOnceRoom < l.sendLimit ? l.atOnceRoom : l.sendLimit);
@@ -114,14 +135,14 @@ uint32_t LinkSendAtOnce(LinkSocket *, const void *bytes, uint32_t count) {
 }
 
 LinkOutcome LinkReceive(LinkSocket *, void *bytes, uint32_t size, int32_t waitMs, uint32_t *received, uint32_t *error) {
-    std::unique_lock<std::recursive_mutex> held(g_lock);
+    Held held;
     FakeLink &l = g_fakeLink;
     LeaveLastError();
     ++l.receives;
     *received = 0;
     if (l.realTime && l.toClientCount == l.toClientPos && l.receiveError == 0 && waitMs != 0) {
         const auto limit = std::chrono::milliseconds(waitMs == kLinkWaitForever ? 60000 : waitMs);
-        g_arrived.wait_for(held, limit, [] { return g_fakeLink.toClientCount != g_fakeLink.toClientPos; });
+        held.Wait(limit, [] { return g_fakeLink.toClientCount != g_fakeLink.toClientPos; });
     }
     const uint32_t waiting = l.toClientCount - l.toClientPos;
     if (waiting == 0) {
@@ -150,13 +171,13 @@ LinkOutcome LinkReceive(LinkSocket *, void *bytes, uint32_t size, int32_t waitMs
 }
 
 void LinkClose(LinkSocket *) {
-    std::lock_guard<std::recursive_mutex> held(g_lock);
+    Held held;
     LeaveLastError();
     ++g_fakeLink.closes;
     g_fakeLink.open = false;
 }
 
 uint32_t LinkNowMs() {
-    std::lock_guard<std::recursive_mutex> held(g_lock);
+    Held held;
     return g_fakeLink.realTime ? RealNowMs() : g_fakeLink.nowMs;
 }
