@@ -114,9 +114,8 @@ uint32_t LinkSend(LinkSocket *, const void *bytes, uint32_t count, uint32_t *sen
     // A peer that answers what it is sent can run only as far ahead of the
     // reader as the network holds.
     if (l.realTime) {
-        held.Wait([count] {
-            return kFakeLinkBytes - (g_fakeLink.toClientCount - g_fakeLink.toClientPos) >= 2 * count;
-        });
+        held.Wait(
+            [count] { return kFakeLinkBytes - (g_fakeLink.toClientCount - g_fakeLink.toClientPos) >= 2 * count; });
     }
     const uint32_t n = Take(bytes, count, l.sendLimit);
     if (l.sendLimit != kFakeLinkNoLimit) l.sendLimit -= n;
