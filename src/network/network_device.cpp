@@ -55,7 +55,7 @@ uint32_t ConnectSocket(Connection *c, uint32_t start) {
     const uint32_t error =
         left == 0 ? kLinkTimedOut : LinkConnect(c->url.host, c->url.port, options, &c->link, &refusals);
     if (error != 0) return error;
-    if (refusals.retransmitLimit != 0) LogRetransmitLimitRefused(refusals.retransmitLimit);
+    c->retransmitRefusal = refusals.retransmitLimit;
     const SpinLockHeld held(&c->lock);
     c->connected = true;
     TelnetDecoderReset(&c->decoder);
@@ -153,6 +153,8 @@ uint32_t Usable(Connection *c) {
 // first failure after a drop is the one a reconnecting port logs.
 int32_t Outcome(Connection *c, uint32_t failure) {
     if (failure == 0) return 1;
+    // Why a dead path took long to fail, beside the first failure it explains.
+    if (c->retransmitRefusal != 0) LogRetransmitLimitRefused(c->retransmitRefusal);
     if (c->url.reconnect && !c->dropReported) {
         c->dropReported = true;
         LogNetworkDrop(c->urlText, failure);

@@ -9,8 +9,9 @@
 
 // "  OpenComm32 error = 0x4:4, all 4 network ports in use"
 void LogNetworkPortsAllInUse();
-// Once per process: "  OpenComm32 TCP_MAXRT error = 0x273a:10042, a write
-// to a dead path waits out the system's retransmissions"
+// Once per process, at the first failure of a port whose connect it was:
+// "  OpenComm32 TCP_MAXRT error = 0x273a:10042, a write to a dead path
+// waits out the system's retransmissions"
 void LogRetransmitLimitRefused(uint32_t code);
 // With reconnect=1: "  Network port dropped, error = 0x4ca:1226: URL" and
 // "  Network port reconnected: URL".

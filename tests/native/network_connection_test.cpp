@@ -179,13 +179,20 @@ TEST_F(NetworkConnection, AFullTableOfNetworkPortsIsARefusedOpenThatIsLogged) {
 }
 
 // A platform that will not bound the resending of unacknowledged data is
-// logged once, not at every open.
-TEST_F(NetworkConnection, ARefusedResendLimitIsLoggedOnce) {
+// told once, beside the first failure it explains; a port that never fails
+// writes nothing.
+TEST_F(NetworkConnection, ARefusedResendLimitIsLoggedOnceBesideTheFirstFailure) {
     g_fakeLink.retransmitRefusal = 10042;
     ASSERT_GT(OpenMapped(), 0);
     ASSERT_GT(OpenMapped(), 0);
+    EXPECT_FALSE(LogFileExists());
+    g_fakeLink.sendLimit = 0;
+    g_fakeLink.sendError = kTimedOut;
+    CommIoParams io = {0, kSentinel, 0, kSentinel, kSentinel};
+    EXPECT_EQ(-1, Write("x", &io));
+    EXPECT_EQ(-1, Write("y", &io));
     EXPECT_EQ("  OpenComm32 TCP_MAXRT error = 0x273a:10042, a write to a dead path waits out the system's "
-              "retransmissions\r\n",
+              "retransmissions\r\n  WriteFile error = 0x274c:10060\r\n  WriteFile error = 0x274c:10060\r\n",
               ReadLogFile());
 }
 

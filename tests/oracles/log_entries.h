@@ -29,9 +29,9 @@ inline std::string CodePair(uint32_t code) {
 }
 
 inline std::string WriteEntry(uint32_t code) { return "  WriteFile error = " + CodePair(code) + "\r\n"; }
-// The note a process writes once, at its first network connection, where
-// the system refuses to bound the resending of unacknowledged data (Wine
-// does, with 10042).
+// The note a process writes once, beside the first failure on a network
+// port, where the system refuses to bound the resending of unacknowledged
+// data (Wine does, with 10042).
 inline std::string ResendLimitNote(uint32_t code) {
     return "  OpenComm32 TCP_MAXRT error = " + CodePair(code) +
            ", a write to a dead path waits out the system's retransmissions\r\n";
