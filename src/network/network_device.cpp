@@ -155,7 +155,8 @@ int32_t Outcome(Connection *c, uint32_t failure) {
     if (failure == 0) return 1;
     // Why a dead path took long to fail, beside the first failure it explains.
     if (c->retransmitRefusal != 0) LogRetransmitLimitRefused(c->retransmitRefusal);
-    if (c->url.reconnect && !c->dropReported) {
+    // Only a failed connection is a drop; a setting refused or unconfirmed is not.
+    if (c->url.reconnect && !c->dropReported && ConnectionFailure(c) != 0) {
         c->dropReported = true;
         LogNetworkDrop(c->urlText, failure);
     }

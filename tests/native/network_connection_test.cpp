@@ -258,6 +258,21 @@ TEST_F(NetworkConnection, WithReconnectADroppedPortIsReachedAgainWithoutANewOpen
     EXPECT_NE(std::string::npos, log.find("  Network port reconnected: rfc2217://127.0.0.1:4001")) << log;
 }
 
+// A setting the server does not confirm is no drop: nothing is logged and
+// the next drop is still the one that fails its call.
+TEST_F(NetworkConnection, WithReconnectAnUnconfirmedSettingIsNoDrop) {
+    Map("rfc2217://127.0.0.1:4001?reconnect=1&connect_timeout_ms=300");
+    ServerScript script;
+    script.confirmSettings = false;
+    ASSERT_GT(OpenMapped(script), 0);
+    EXPECT_EQ(0, SetState(19200, 0, 8, 1));
+    EXPECT_FALSE(LogFileExists());
+    g_fakeLink.receiveError = kGracefulClose;
+    CommIoParams io = {g_portContext.handle, kSentinel, 1, kSentinel, kSentinel};
+    EXPECT_EQ(-1, ReadComm32(&io));
+    EXPECT_EQ(1, g_fakeLink.connects);
+}
+
 // Without the option a drop stays: no connect is tried again.
 TEST_F(NetworkConnection, WithoutReconnectADroppedPortStaysFailed) {
     ASSERT_GT(OpenMapped(), 0);
