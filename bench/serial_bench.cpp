@@ -3,16 +3,22 @@
 // and each is timed on its own, so drift and noise fall on both sides
 // alike; the medians compare.
 //
-//   serial_bench [--quick] [--calls N] [--port N] [--far N] [--tsv] [--dll PATH]
+//   serial_bench [--quick] [--calls N] [--port N] [--far N] [--loopback N]
+//                [--echo-port N] [--tsv] [--dll PATH]
 //
 // The port is opened through OpenComm32; the far end of the cable is
-// opened here and drained or fed from a second thread.
+// opened here and drained or fed from a second thread. Then the one-byte
+// round trip: on the loopback plug beside WriteFile and ReadFile, and, with
+// --echo-port, on a socket:// port to that TCP echo on 127.0.0.1 beside
+// raw Winsock's send and recv on the same echo.
 #include "sevrinport.h"
 
 #include "far_end.h"
 #include "import_counter.h"
+#include "raw_socket.h"
 #include "samples.h"
 #include "winsupport/dialog_watcher.h"
+#include "winsupport/mapped_library.h"
 #include "winsupport/serial_line.h"
 #include "winsupport/sevrinport_binding.h"
 #include "winsupport/wine_ports.h"
@@ -23,11 +29,15 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
 namespace {
 
 struct Options {
     int port = kCablePort;
     int farPort = kCableFarPort;
+    int loopbackPort = kLoopbackPort;
+    int echoPort = 0;                  // none: no network round trip
     int calls = 2000;                  // timed calls a side, per size
     unsigned long streamBytes = 65536; // bytes of one fed stream
     int streams = 32;                  // fed streams a side
@@ -37,6 +47,8 @@ struct Options {
 
 const int kSizes[] = {1, 64, 1024};
 const int kCountingCalls = 10;
+// The number the network copy's map takes over for its socket:// port.
+const int kNetworkPort = kUnmappedPort;
 
 // What every compared call works on: the loaded library, the port it
 // opened (and that handle as the raw calls use it), and the records and
@@ -54,6 +66,14 @@ struct Bench {
     char destination[4];
     CommIoParams io;
     CommErrorParams errorQuery;
+
+    // The network round trip: a copy of the library in a folder of its own
+    // whose map names the echo, and a raw connection to the same echo.
+    SevrinportLibrary network;
+    SevrinportCalls networkCalls;
+    int32_t networkHandle = -1;
+    std::string networkFolder;
+    RawSocket echo;
 };
 
 void Fail(Bench &b, const char *what) {
@@ -94,6 +114,31 @@ int RawRead(Bench &b, int size) {
     DWORD n = 0;
     return ReadFile(b.port, b.rawBuffer, static_cast<DWORD>(size), &n, NULL) ? static_cast<int>(n) : -1;
 }
+
+// One byte out and the same byte back, through the library.
+int RoundTripThrough(Bench &b, const SevrinportCalls &calls, int32_t handle) {
+    const char byte = b.source[SEVRINPORT_BUFFER_SIZE - 1];
+    calls.WriteBuff32(b.source + SEVRINPORT_BUFFER_SIZE - 1);
+    b.io.count = 1;
+    if (calls.WriteComm32(&b.io) != 1) return -1;
+    b.io.handle = handle;
+    const int32_t n = calls.ReadComm32(&b.io);
+    calls.ReadBuff32(b.destination);
+    return n == 1 && b.destination[0] == byte ? 1 : -1;
+}
+
+int LibraryLoopbackRoundTrip(Bench &b, int) { return RoundTripThrough(b, b.calls, b.handle); }
+
+int RawLoopbackRoundTrip(Bench &b, int) {
+    DWORD n = 0;
+    if (!WriteFile(b.port, b.source + SEVRINPORT_BUFFER_SIZE - 1, 1, &n, NULL) || n != 1) return -1;
+    if (!ReadFile(b.port, b.rawBuffer, 1, &n, NULL) || n != 1) return -1;
+    return b.rawBuffer[0] == static_cast<unsigned char>(b.source[SEVRINPORT_BUFFER_SIZE - 1]) ? 1 : -1;
+}
+
+int LibrarySocketRoundTrip(Bench &b, int) { return RoundTripThrough(b, b.networkCalls, b.networkHandle); }
+
+int RawSocketRoundTrip(Bench &b, int) { return b.echo.RoundTrip(b.source[SEVRINPORT_BUFFER_SIZE - 1]); }
 
 int LibraryLineStatus(Bench &b, int) { return b.calls.GetCommError32(&b.errorQuery) != 0 ? 0 : -1; }
 
@@ -230,10 +275,15 @@ bool ParseOptions(int argc, char **argv, Options *o) {
             o->port = atoi(argv[++i]);
         } else if (strcmp(a, "--far") == 0 && hasValue) {
             o->farPort = atoi(argv[++i]);
+        } else if (strcmp(a, "--loopback") == 0 && hasValue) {
+            o->loopbackPort = atoi(argv[++i]);
+        } else if (strcmp(a, "--echo-port") == 0 && hasValue) {
+            o->echoPort = atoi(argv[++i]);
         } else if (strcmp(a, "--dll") == 0 && hasValue) {
             o->dll = argv[++i];
         } else {
-            fprintf(stderr, "usage: serial_bench [--quick] [--calls N] [--port N] [--far N] [--tsv] [--dll PATH]\n");
+            fprintf(stderr, "usage: serial_bench [--quick] [--calls N] [--port N] [--far N] [--loopback N]"
+                            " [--echo-port N] [--tsv] [--dll PATH]\n");
             return false;
         }
     }
@@ -335,6 +385,65 @@ void CloseCounted(Bench &b, const Options &o) {
     ImportCounterRemove();
 }
 
+// The loopback plug, opened through the library once the cable is closed,
+// with reads that wait for the byte to come back.
+void CompareLoopbackRoundTrips(Bench &b, const Options &o) {
+    OpenCommParams open = {o.loopbackPort, 0, 0, 0};
+    b.handle = b.calls.OpenComm32(&open);
+    b.port = AsHandle(b.handle);
+    if (b.handle <= 0 || !ResetLine(b.port) || !SetWaitingReads(b.port, 1000))
+        return Fail(b, "cannot open the loopback plug through OpenComm32");
+    b.io = CommIoParams{b.handle, 0, 0, 0, 0};
+    Compare(b, 5, 1, 1, LibraryLoopbackRoundTrip, RawLoopbackRoundTrip);
+    PrintComparison(o, "time", "round trip on the loopback plug / WriteFile+ReadFile", 1,
+                    Compare(b, o.calls, 1, 1, LibraryLoopbackRoundTrip, RawLoopbackRoundTrip), "us");
+    CloseCommParams close = {b.handle};
+    if (b.calls.CloseComm32(&close) == 0) Fail(b, "CloseComm32 of the loopback plug failed");
+}
+
+// A socket:// port to the echo through a copy of the library whose map
+// names it, and a raw connection to the same echo.
+bool OpenNetworkPort(Bench &b, const Options &o) {
+    char temp[MAX_PATH] = {0};
+    GetTempPathA(MAX_PATH, temp);
+    b.networkFolder = std::string(temp) + "sevrinport-bench-" + std::to_string(GetCurrentProcessId());
+    if (!CreateDirectoryA(b.networkFolder.c_str(), NULL) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return Fail(b, "cannot make a folder for the network copy"), false;
+    const std::string settings =
+        "[Ports]\r\n" +
+        MapLine(kNetworkPort, "socket://127.0.0.1:" + std::to_string(o.echoPort) + "?read_timeout_ms=1000");
+    std::string why;
+    if (!LoadWithSettings(b.networkFolder, o.dll, settings, &b.network, &why)) return Fail(b, why.c_str()), false;
+    b.networkCalls = b.network.calls();
+    OpenCommParams open = {kNetworkPort, 0, 0, 0};
+    b.networkHandle = b.networkCalls.OpenComm32(&open);
+    if (b.networkHandle <= 0) return Fail(b, "cannot open the socket:// port to the echo"), false;
+    if (!b.echo.Connect(o.echoPort)) return Fail(b, "cannot connect to the echo"), false;
+    return true;
+}
+
+void CloseNetworkPort(Bench &b) {
+    b.echo.Close();
+    if (b.networkHandle > 0) {
+        CloseCommParams close = {b.networkHandle};
+        if (b.networkCalls.CloseComm32(&close) == 0) Fail(b, "CloseComm32 of the socket:// port failed");
+    }
+    b.network.Unload();
+    if (b.networkFolder.empty()) return;
+    DeleteFileA((b.networkFolder + "\\Sevrinport.dll").c_str());
+    DeleteFileA((b.networkFolder + "\\Sevrinport.ini").c_str());
+    RemoveDirectoryA(b.networkFolder.c_str());
+}
+
+void CompareSocketRoundTrips(Bench &b, const Options &o) {
+    if (OpenNetworkPort(b, o)) {
+        Compare(b, 5, 1, 1, LibrarySocketRoundTrip, RawSocketRoundTrip);
+        PrintComparison(o, "time", "round trip on socket:// to an echo / send+recv", 1,
+                        Compare(b, o.calls, 1, 1, LibrarySocketRoundTrip, RawSocketRoundTrip), "us");
+    }
+    CloseNetworkPort(b);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -363,6 +472,8 @@ int main(int argc, char **argv) {
     CompareCallTimes(b, o);
     CompareStreamReads(b, o);
     CloseCounted(b, o);
+    CompareLoopbackRoundTrips(b, o);
+    if (o.echoPort > 0) CompareSocketRoundTrips(b, o);
 
     FarEndStop();
     CloseHandle(farEnd);

@@ -96,12 +96,22 @@ awk -F'\t' '
         k = "fed stream read in 1024-byte calls/1024"
         row("fed stream, ReadComm32 + ReadBuff32 vs ReadFile", "1024", lib[k] " MB/s", raw[k] " MB/s", ratio[k],
             "", "", "")
+        k = "round trip on the loopback plug / WriteFile+ReadFile/1"
+        row("round trip, local loopback plug: WriteComm32 + ReadComm32 vs WriteFile + ReadFile", "1",
+            lib[k] " µs", raw[k] " µs", ratio[k], "", "", "")
+        k = "round trip on socket:// to an echo / send+recv/1"
+        if (k in lib)
+            row("round trip, socket:// port to a TCP echo: WriteComm32 + ReadComm32 vs Winsock send + recv", "1",
+                lib[k] " µs", raw[k] " µs", ratio[k], "", "", "")
     }
 ' "$work/native.tsv" "$work/wine.tsv"
 echo
 echo "Times are medians per call, library and raw calls interleaved on one handle; the stream ratio is raw"
-echo "throughput over library throughput. Native figures are callgrind instructions per call against the"
-echo "device test double (its own work included), from a run of 0 and a run of $NATIVE_CALLS calls."
+echo "throughput over library throughput. A round trip is one byte out and the same byte back: on the local"
+echo "loopback plug (socat's pty echo), and on a socket:// port to socat's TCP echo on 127.0.0.1, interleaved"
+echo "with raw Winsock's send and blocking recv of one byte on a connection of its own to the same echo."
+echo "Native figures are callgrind instructions per call against the device test double (its own work"
+echo "included), from a run of 0 and a run of $NATIVE_CALLS calls."
 } >"$work/table.md"
 
 cat "$work/table.md"

@@ -4,9 +4,18 @@
 #     serves one end ($WINE_PORTS/netpty.server), the other end is COM12
 #     (kNetworkFarPort in wine_ports.h, which wine-env.sh maps),
 #     the far side a test opens as a local port;
-#   - a plain TCP echo (socat), for socket:// ports.
-# Both listen on 127.0.0.1 ports picked free at start-up, written to
-# $WINE_PORTS/rfc2217.port and $WINE_PORTS/echo.port.
+#   - a plain TCP echo (socat), for socket:// ports;
+#   - a raw TCP relay to a second pseudo-terminal pair "netsock" (socat),
+#     whose far end is COM13 (kSocketFarPort): what a socket:// port sends
+#     arrives there, as COM12 is for the RFC 2217 server;
+#   - the misbehaving servers of hostile_servers.py, one port each;
+#   - Debian's ser2net, an RFC 2217 accepter and a raw one, each serving a
+#     pseudo-terminal of its own whose far end echoes every byte (one
+#     device per accepter: ser2net drops a client of a second accepter on
+#     a device that another accepter's client holds or has just left).
+# All listen on 127.0.0.1 ports picked free at start-up, written to
+# $WINE_PORTS/rfc2217.port, echo.port, socket-relay.port,
+# hostile-NAME.port, ser2net-rfc2217.port and ser2net-raw.port.
 #
 # Control, so that a test can take the server away mid-stream: a line
 # "stop SERIAL", "start SERIAL" or "stty SERIAL" into the FIFO
@@ -52,6 +61,28 @@ network_env_stop_rfc2217() {
     rm -f "$WINE_PORTS/rfc2217.pid"
 }
 
+# The far end of each pty echoes; chardelay (ser2net's default) is kept, as
+# a site keeps it, and tcp(nodelay) is given, as a site should.
+network_env_start_ser2net() {
+    local kind yaml="$WINE_PORTS/ser2net.yaml"
+    : >"$yaml"
+    for kind in rfc2217 raw; do
+        rm -f "$WINE_PORTS/ser2net-$kind.dev"
+        socat "pty,raw,echo=0,link=$WINE_PORTS/ser2net-$kind.dev" exec:cat </dev/null >/dev/null 2>&1 &
+        WINE_ENV_PIDS+=($!)
+        wine_env_wait_links "$WINE_PORTS/ser2net-$kind.dev" || return 1
+        network_env_free_port >"$WINE_PORTS/ser2net-$kind.port"
+        local accepter="tcp(nodelay),127.0.0.1,$(cat "$WINE_PORTS/ser2net-$kind.port")"
+        [ "$kind" = raw ] || accepter="telnet(rfc2217),$accepter"
+        printf 'connection: &%s\n  accepter: %s\n  connector: serialdev,%s,9600n81,local\n' \
+            "$kind" "$accepter" "$WINE_PORTS/ser2net-$kind.dev" >>"$yaml"
+    done
+    ser2net -n -d -u -c "$yaml" -P "$WINE_PORTS/ser2net.pid" </dev/null >>"$WINE_PORTS/ser2net.log" 2>&1 &
+    WINE_ENV_PIDS+=($!)
+    network_env_wait_listening "$(cat "$WINE_PORTS/ser2net-rfc2217.port")" &&
+        network_env_wait_listening "$(cat "$WINE_PORTS/ser2net-raw.port")"
+}
+
 network_env_control_serve() {
     local fifo="$WINE_PORTS/network-control" verb serial result
     trap 'network_env_stop_rfc2217; exit 0' TERM INT
@@ -75,17 +106,39 @@ network_env_control_serve() {
 }
 
 network_env_up() {
-    rm -f "$WINE_PORTS/netpty.server" "$WINE_PORTS/netpty.far" "$WINE_PORTS/network-control"* "$WINE_PORTS/rfc2217.pid"
+    rm -f "$WINE_PORTS/netpty.server" "$WINE_PORTS/netpty.far" "$WINE_PORTS/network-control"* "$WINE_PORTS/rfc2217.pid" \
+        "$WINE_PORTS/netsock.server" "$WINE_PORTS/netsock.far" "$WINE_PORTS"/hostile* "$WINE_PORTS"/ser2net*
     socat "pty,raw,echo=0,link=$WINE_PORTS/netpty.server" "pty,raw,echo=0,link=$WINE_PORTS/netpty.far" \
         </dev/null >/dev/null 2>&1 &
     WINE_ENV_PIDS+=($!)
     wine_env_wait_links "$WINE_PORTS/netpty.server" "$WINE_PORTS/netpty.far" || return 1
 
     network_env_free_port >"$WINE_PORTS/echo.port"
-    socat "tcp-listen:$(cat "$WINE_PORTS/echo.port"),bind=127.0.0.1,reuseaddr,fork" exec:cat \
+    socat "tcp-listen:$(cat "$WINE_PORTS/echo.port"),bind=127.0.0.1,reuseaddr,fork" pipe \
         </dev/null >/dev/null 2>&1 &
     WINE_ENV_PIDS+=($!)
     network_env_wait_listening "$(cat "$WINE_PORTS/echo.port")" || return 1
+
+    socat "pty,raw,echo=0,link=$WINE_PORTS/netsock.server" "pty,raw,echo=0,link=$WINE_PORTS/netsock.far" \
+        </dev/null >/dev/null 2>&1 &
+    WINE_ENV_PIDS+=($!)
+    wine_env_wait_links "$WINE_PORTS/netsock.server" "$WINE_PORTS/netsock.far" || return 1
+    network_env_free_port >"$WINE_PORTS/socket-relay.port"
+    socat "tcp-listen:$(cat "$WINE_PORTS/socket-relay.port"),bind=127.0.0.1,reuseaddr,fork" \
+        "file:$WINE_PORTS/netsock.server,raw,echo=0" </dev/null >/dev/null 2>&1 &
+    WINE_ENV_PIDS+=($!)
+    network_env_wait_listening "$(cat "$WINE_PORTS/socket-relay.port")" || return 1
+
+    local here
+    here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+    /usr/bin/python3 "$here/hostile_servers.py" "$WINE_PORTS" </dev/null >>"$WINE_PORTS/hostile-servers.log" 2>&1 &
+    WINE_ENV_PIDS+=($!)
+
+    if command -v ser2net >/dev/null 2>&1; then
+        network_env_start_ser2net || return 1
+    else
+        network_env_log "ser2net is not installed (./dev deps installs it); its tests will fail"
+    fi
 
     network_env_free_port >"$WINE_PORTS/rfc2217.port"
     mkfifo "$WINE_PORTS/network-control"
@@ -96,9 +149,17 @@ network_env_up() {
     printf 'start 0\n' >"$WINE_PORTS/network-control"
     local i
     for i in $(seq 1 200); do
-        grep -qx '0 ok' "$WINE_PORTS/network-control.done" 2>/dev/null && return 0
+        grep -qx '0 ok' "$WINE_PORTS/network-control.done" 2>/dev/null && break
         sleep 0.05
     done
-    network_env_log "pySerial's RFC 2217 server did not start; see $WINE_PORTS/rfc2217-server.log"
+    if ! grep -qx '0 ok' "$WINE_PORTS/network-control.done" 2>/dev/null; then
+        network_env_log "pySerial's RFC 2217 server did not start; see $WINE_PORTS/rfc2217-server.log"
+        return 1
+    fi
+    for i in $(seq 1 100); do
+        [ -e "$WINE_PORTS/hostile.ready" ] && return 0
+        sleep 0.05
+    done
+    network_env_log "the misbehaving servers did not start; see $WINE_PORTS/hostile-servers.log"
     return 1
 }

@@ -16,6 +16,8 @@
 #   COM5              a path that exists but is no device: the open is refused
 #   COM12             far end of the pty that pySerial's RFC 2217 server
 #                     serves (network-env.sh)
+#   COM13             far end of the pty that a raw TCP relay serves
+#                     (network-env.sh)
 #   every other number up to 16: a path that does not exist
 # Every number 1..16 is mapped, so Wine gives the machine's own /dev/ttyS*
 # devices numbers above 16, which nothing here opens. Far ends can also be
@@ -88,6 +90,7 @@ WINE_WIDE_CABLE_FAR_PORT=$(wine_env_port kWideCableFarPort)
 WINE_REFUSED_PORT=$(wine_env_port kRefusedPort)
 WINE_UNMAPPED_PORT=$(wine_env_port kUnmappedPort)
 WINE_NETWORK_FAR_PORT=$(wine_env_port kNetworkFarPort)
+WINE_SOCKET_FAR_PORT=$(wine_env_port kSocketFarPort)
 
 # wine_env_link_of N: the Linux path that COMN is mapped to.
 wine_env_link_of() {
@@ -99,6 +102,7 @@ wine_env_link_of() {
         "$WINE_WIDE_CABLE_FAR_PORT") echo "$WINE_PORTS/cable-b.2" ;;
         "$WINE_REFUSED_PORT") echo "$WINE_PORTS/not-a-device" ;;
         "$WINE_NETWORK_FAR_PORT") echo "$WINE_PORTS/netpty.far" ;;
+        "$WINE_SOCKET_FAR_PORT") echo "$WINE_PORTS/netsock.far" ;;
         *) echo "$WINE_PORTS/missing-com$1" ;;
     esac
 }

@@ -25,5 +25,8 @@ const int kUnmappedPort = 4;
 // server serves (network-env.sh): what a network port sends arrives here.
 // Until network-env.sh is up, a path that does not exist.
 const int kNetworkFarPort = 12;
+// The far end of a pseudo-terminal pair whose other end a raw TCP relay
+// serves (network-env.sh): what a socket:// port to it sends arrives here.
+const int kSocketFarPort = 13;
 
 #endif

@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-const int32_t kLoopHandleTag = LibraryHandleTag('L');
+const int32_t kLoopHandleTag = LibraryHandleTag('l');
 inline bool IsLoopHandle(int32_t handle) { return IsLibraryHandleOf(handle, kLoopHandleTag); }
 
 #endif

@@ -20,7 +20,7 @@ bool ReadNumber(const char **p, uint32_t max, uint32_t *value) {
     if (*s < '0' || *s > '9') return false;
     while (*s >= '0' && *s <= '9') {
         const uint32_t digit = static_cast<uint32_t>(*s - '0');
-        if (n > (max - digit) / 10) return false;
+        if (digit > max || n > (max - digit) / 10) return false;
         n = n * 10 + digit;
         ++s;
     }
@@ -68,16 +68,22 @@ const char *ReadHost(const char **p, char *host) {
 struct Option {
     const char *name;
     uint32_t minimum;
+    uint32_t maximum;
     size_t field; // offset of the field in PortUrl
     const char *refusal;
 };
 
 // A connect time-out of 0 would fail every open before the server could answer.
 const Option kOptions[] = {
-    {"connect_timeout_ms=", 1, offsetof(PortUrl, connectTimeoutMs),
+    {"connect_timeout_ms=", 1, kMaxTimeoutMs, offsetof(PortUrl, connectTimeoutMs),
      "connect_timeout_ms is not a whole number of milliseconds from 1 to 86400000"},
-    {"read_timeout_ms=", 0, offsetof(PortUrl, readTimeoutMs),
+    {"read_timeout_ms=", 0, kMaxTimeoutMs, offsetof(PortUrl, readTimeoutMs),
      "read_timeout_ms is not a whole number of milliseconds from 0 to 86400000"},
+    {"write_timeout_ms=", 0, kMaxTimeoutMs, offsetof(PortUrl, writeTimeoutMs),
+     "write_timeout_ms is not a whole number of milliseconds from 0 to 86400000"},
+    {"keepalive_ms=", 0, kMaxKeepAliveMs, offsetof(PortUrl, keepAliveMs),
+     "keepalive_ms is not a whole number of milliseconds from 0 to 3600000"},
+    {"reconnect=", 0, 1, offsetof(PortUrl, reconnect), "reconnect is not 0 or 1"},
 };
 const size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
@@ -87,7 +93,7 @@ const char *ReadOption(const char **p, PortUrl *url, bool *given) {
         if (!StartsWithNoCase(*p, option.name)) continue;
         *p += strlen(option.name);
         uint32_t value = 0;
-        if (!ReadNumber(p, kMaxTimeoutMs, &value) || value < option.minimum) return option.refusal;
+        if (!ReadNumber(p, option.maximum, &value) || value < option.minimum) return option.refusal;
         if (**p != '\0' && **p != '&') return option.refusal;
         // Two values for one option: neither can be taken for what was meant.
         if (given[i]) return "an option given twice";
@@ -95,7 +101,8 @@ const char *ReadOption(const char **p, PortUrl *url, bool *given) {
         memcpy(reinterpret_cast<char *>(url) + option.field, &value, sizeof value);
         return NULL;
     }
-    return "an unknown option (connect_timeout_ms and read_timeout_ms are known)";
+    return "an unknown option (connect_timeout_ms, read_timeout_ms, write_timeout_ms, keepalive_ms and reconnect "
+           "are known)";
 }
 
 const char *Parse(const char *text, PortUrl *url) {
@@ -126,6 +133,8 @@ bool ParsePortUrl(const char *text, PortUrl *url, const char **refusal) {
     memset(url, 0, sizeof *url);
     url->connectTimeoutMs = kDefaultConnectTimeoutMs;
     url->readTimeoutMs = kNoReadTimeout;
+    url->writeTimeoutMs = kDefaultWriteTimeoutMs;
+    url->keepAliveMs = kDefaultKeepAliveMs;
     const char *why = Parse(text, url);
     if (refusal != NULL) *refusal = why;
     return why == NULL;

@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-const int32_t kReplayHandleTag = LibraryHandleTag('R');
+const int32_t kReplayHandleTag = LibraryHandleTag('r');
 inline bool IsReplayHandle(int32_t handle) { return IsLibraryHandleOf(handle, kReplayHandleTag); }
 
 #endif

@@ -2,8 +2,7 @@
 // logic against the network device, the fake link and a scripted server.
 // Every call must give what it gives on a local port: results, slots,
 // dialogs, log entries, the write-report limit.
-#include "support/port_test.h"
-#include "support/scripted_server.h"
+#include "support/network_port_test.h"
 
 #include "network/network_connection.h"
 #include "network/network_description.h"
@@ -17,70 +16,6 @@
 
 #include <string>
 
-namespace {
-
-const int32_t kMappedPort = 3;
-const int32_t kLocalPort = 4;
-const uint32_t kReset = 10054; // WSAECONNRESET
-
-class NetworkPort : public PortTest {
-protected:
-    void SetUp() override {
-        PortTest::SetUp();
-        FakeSettingsClear();
-        FakeLinkReset();
-        CloseNetworkPorts();
-        Map("rfc2217://127.0.0.1:4001");
-    }
-    void TearDown() override {
-        CloseNetworkPorts();
-        FakeLinkReset();
-        FakeSettingsClear();
-        PortTest::TearDown();
-    }
-
-    static void Map(const char *url) { FakeSettingSet("Ports", "COM3", url); }
-
-    // Opens the mapped port against a server playing script.
-    int32_t OpenMapped(const ServerScript &script = ServerScript()) {
-        server_.Start(script);
-        OpenCommParams p = {kMappedPort, kSentinel, kSentinel, kSentinel};
-        const int32_t handle = OpenComm32(&p);
-        EXPECT_EQ(handle, p.handle);
-        EXPECT_EQ(kSentinel, p.reserved1);
-        EXPECT_EQ(kSentinel, p.reserved2);
-        return handle;
-    }
-
-    // What the client sent, from the server's side, since the last call.
-    void ForgetSent() {
-        server_.data.clear();
-        server_.settings.clear();
-        server_.options.clear();
-    }
-
-    // The double's parse yields what the platform's would: parityCode is
-    // the normalised code of parity.
-    static int32_t SetState(int32_t baud, int32_t parity, int32_t data, int32_t stop, int32_t parityCode = 0) {
-        g_fakeDevice.parsed.baudRate = static_cast<uint32_t>(baud);
-        g_fakeDevice.parsed.parity = static_cast<uint8_t>(parityCode);
-        g_fakeDevice.parsed.byteSize = static_cast<uint8_t>(data);
-        g_fakeDevice.parsed.stopBits = static_cast<uint8_t>(stop == 2 ? 2 : 0);
-        CommStateParams p = {baud, parity, data, stop, kSentinel};
-        const int32_t result = SetCommState32(&p);
-        EXPECT_EQ(0, p.status);
-        return result;
-    }
-
-    static int32_t Write(const std::string &bytes, CommIoParams *io) {
-        WriteBuff32(bytes.c_str());
-        io->count = static_cast<int32_t>(bytes.size());
-        return WriteComm32(io);
-    }
-
-    ScriptedServer server_;
-};
-
 TEST_F(NetworkPort, MappedNumberConnectsNegotiatesAndHandsOutAHandleNoKernelHandleCanBe) {
     const int32_t handle = OpenMapped();
     ASSERT_GT(handle, 0);
@@ -90,17 +25,20 @@ TEST_F(NetworkPort, MappedNumberConnectsNegotiatesAndHandsOutAHandleNoKernelHand
     EXPECT_EQ(0, FakeDeviceCalls(kFakeOpen)); // the machine's COM3 is not touched
     EXPECT_STREQ("127.0.0.1", g_fakeLink.host);
     EXPECT_EQ(4001, g_fakeLink.port);
-    EXPECT_EQ(3000u, g_fakeLink.connectTimeoutMs);
+    EXPECT_EQ(3000u, g_fakeLink.options.connectTimeoutMs);
     EXPECT_EQ(0, g_dialogRecorder.count);
     EXPECT_EQ(0u, g_fakeDevice.lastError);
 
     bool willComPort = false;
     for (const ReceivedOption &o : server_.options) willComPort |= o.command == 251 && o.option == 44;
     EXPECT_TRUE(willComPort);
-    // Line errors asked for, so that the server reports them.
-    ASSERT_EQ(1u, server_.settings.size());
-    EXPECT_EQ(10, server_.settings[0].command);
-    EXPECT_EQ(std::vector<uint8_t>{0x1e}, server_.settings[0].value);
+    // The current baud rate asked, which only a server answers, and line
+    // errors asked for, so that the server reports them.
+    ASSERT_EQ(2u, server_.settings.size());
+    EXPECT_EQ(1, server_.settings[0].command);
+    EXPECT_EQ(std::vector<uint8_t>(4, 0), server_.settings[0].value);
+    EXPECT_EQ(10, server_.settings[1].command);
+    EXPECT_EQ(std::vector<uint8_t>{0x1e}, server_.settings[1].value);
 
     NetworkPortState state;
     ASSERT_TRUE(DescribeNetworkPort(handle, &state));
@@ -135,7 +73,8 @@ TEST_F(NetworkPort, UnreachableRefusingOrSilentServersAndBadEntriesAreRefusedOpe
         {"option refused", "rfc2217://127.0.0.1:4001", 0, false, true, 1, nullptr},
         {"no answer", "rfc2217://127.0.0.1:4001?connect_timeout_ms=700", 0, true, false, 1, nullptr},
         {"entry with a typo", "rfc2217://127.0.0.1:4001?timeout=1", 0, true, true, 0,
-         "an unknown option (connect_timeout_ms and read_timeout_ms are known)"},
+         "an unknown option (connect_timeout_ms, read_timeout_ms, write_timeout_ms, keepalive_ms and reconnect are "
+         "known)"},
         {"unknown scheme", "telnet://127.0.0.1:23", 0, true, true, 0, "no rfc2217:// or socket:// at its start"},
     };
     for (const auto &c : cases) {
@@ -392,20 +331,30 @@ TEST_F(NetworkPort, DropMidWriteTakesTheWriteFailurePathWithTheSocketsCode) {
     EXPECT_EQ(0, io.transferred);
 }
 
+// Bytes that came before a drop are data like any other: counted, and read
+// with success; the failure is for the first call that finds none left.
 TEST_F(NetworkPort, DropMidReadHandsOutWhatCameThenTheReadAndLineFailurePaths) {
     ASSERT_GT(OpenMapped(), 0);
     server_.Send(ScriptedServer::Data("hi"));
     g_fakeLink.receiveError = kReset;
+    CommErrorParams p = {9, kSentinel, kSentinel, kSentinel};
+    EXPECT_NE(0, GetCommError32(&p));
+    EXPECT_EQ(2, p.inQueue);
+    EXPECT_EQ(0, p.errors);
     CommIoParams read = {g_portContext.handle, kSentinel, 5, kSentinel, kSentinel};
+    EXPECT_EQ(2, ReadComm32(&read));
+    EXPECT_EQ(std::string("hi"), std::string(reinterpret_cast<char *>(g_portContext.readBuffer), 2));
+    EXPECT_EQ(0, g_dialogRecorder.count);
+
     EXPECT_EQ(-1, ReadComm32(&read));
-    EXPECT_EQ(2, read.transferred);
+    EXPECT_EQ(0, read.transferred);
     EXPECT_EQ(10054, read.error);
     ASSERT_EQ(1, g_dialogRecorder.count);
     EXPECT_STREQ("Read Error", g_dialogRecorder.dialogs[0].body);
     EXPECT_STREQ("Read 5 bytes", g_dialogRecorder.dialogs[0].title);
     EXPECT_FALSE(LogFileExists()); // reads are not logged
 
-    CommErrorParams p = {9, kSentinel, kSentinel, kSentinel};
+    p = {9, kSentinel, kSentinel, kSentinel};
     EXPECT_EQ(0, GetCommError32(&p));
     EXPECT_EQ(10054, p.errors);
     EXPECT_EQ(0, p.ok);
@@ -473,5 +422,3 @@ TEST_F(NetworkPort, CloseEndsTheConnectionAndOpensSwitchBetweenTheTwoKinds) {
     EXPECT_EQ("Close COM" + std::to_string(again), g_dialogRecorder.dialogs[0].title);
     EXPECT_EQ(1, FakeDeviceCalls(kFakeClose)); // never handed to the platform
 }
-
-} // namespace

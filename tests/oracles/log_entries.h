@@ -29,6 +29,19 @@ inline std::string CodePair(uint32_t code) {
 }
 
 inline std::string WriteEntry(uint32_t code) { return "  WriteFile error = " + CodePair(code) + "\r\n"; }
+// The note a process writes once, beside the first failure on a network
+// port, where the system refuses to bound the resending of unacknowledged
+// data (Wine does, with 10042).
+inline std::string ResendLimitNote(uint32_t code) {
+    return "  OpenComm32 TCP_MAXRT error = " + CodePair(code) +
+           ", a write to a dead path waits out the system's retransmissions\r\n";
+}
+// A log without that note: what a system that takes the bound writes.
+inline std::string WithoutResendLimitNote(const std::string &log) {
+    const std::string note = ResendLimitNote(10042);
+    const size_t at = log.find(note);
+    return at == std::string::npos ? log : log.substr(0, at) + log.substr(at + note.size());
+}
 
 inline std::string SettingsEntry(uint32_t code) { return "  SetCommState32 Bad! error = " + CodePair(code) + "\r\n"; }
 

@@ -41,7 +41,7 @@ TEST(WineEnvironmentTest, PortsLeadWhereTheLayoutSays) {
     const Case cases[] = {
         {kLoopbackPort, "/loopback"},   {kCablePort, "/cable-a.1"},        {kCableFarPort, "/cable-a.2"},
         {kWideCablePort, "/cable-b.1"}, {kWideCableFarPort, "/cable-b.2"}, {kRefusedPort, "/not-a-device"},
-        {kUnmappedPort, NULL},          {kNetworkFarPort, "/netpty.far"},
+        {kUnmappedPort, NULL},          {kNetworkFarPort, "/netpty.far"},  {kSocketFarPort, "/netsock.far"},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const std::string target = TargetOf(cases[i].port);

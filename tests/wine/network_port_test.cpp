@@ -1,8 +1,6 @@
-// Network ports through the real DLL: a copy of it in a scratch folder with
-// a Sevrinport.ini beside it that maps COM numbers to pySerial's RFC 2217
-// server (serving one end of a pty pair whose other end is a local port
-// here) and to a plain TCP echo. The DLL beside the program, which the
-// other tests load, never has a settings file.
+// Network ports through the real DLL, loaded with a port map that names
+// pySerial's RFC 2217 server (serving one end of a pty pair whose other end
+// is a local port here) and a plain TCP echo.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,9 +11,11 @@
 
 #include "oracles/log_entries.h"
 #include "oracles/log_file.h"
+#include "support/byte_patterns.h"
 #include "support/cable_control.h"
 #include "support/scratch_directory.h"
 #include "winsupport/dialog_watcher.h"
+#include "winsupport/mapped_library.h"
 #include "winsupport/serial_line.h"
 #include "winsupport/sevrinport_binding.h"
 #include "winsupport/wine_ports.h"
@@ -37,22 +37,6 @@ const char kNetworkControl[] = "network-control";
 const DWORD kReadTimeoutMs = 2000;
 const int32_t kSentinel = 0x5A5A5A5A;
 
-std::string PortsFile(const char *name) {
-    std::string directory;
-    if (!PortsDirectory(&directory)) return std::string();
-    std::string content;
-    ReadWholeFile(directory + "\\" + name, &content);
-    while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) content.pop_back();
-    return content;
-}
-
-// Every nonzero byte value, 0xFF among them, over and over.
-std::string NonzeroPattern(size_t length) {
-    std::string bytes(length, '\0');
-    for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(255 - i % 255);
-    return bytes;
-}
-
 } // namespace
 
 class NetworkPortTest : public ::testing::Test {
@@ -63,16 +47,15 @@ protected:
         ASSERT_FALSE(rfc2217.empty()) << "no RFC 2217 server: run under run-wine-tests.sh";
         ASSERT_TRUE(ControlRequest(kNetworkControl, "start")) << "the RFC 2217 server did not start";
         ASSERT_TRUE(scratch_.Enter());
-        const std::string copy = scratch_.path() + "\\Sevrinport.dll";
-        ASSERT_TRUE(CopyFileA(SevrinportBesideProgram().c_str(), copy.c_str(), FALSE));
-        const std::string map = "[Ports]\r\nCOM" + std::to_string(kRfc2217Port) + "=rfc2217://127.0.0.1:" + rfc2217 +
-                                "?connect_timeout_ms=8000&read_timeout_ms=" + std::to_string(kReadTimeoutMs) +
-                                "\r\nCOM" + std::to_string(kSocketPort) + "=socket://127.0.0.1:" + echo +
-                                "?read_timeout_ms=1000\r\nCOM" + std::to_string(kUnreachablePort) +
-                                "=rfc2217://127.0.0.1:" + ClosedPort() + "?connect_timeout_ms=1000\r\n";
-        ASSERT_TRUE(WriteFileWhole(scratch_.path() + "\\Sevrinport.ini", map));
+        const std::string map =
+            "[Ports]\r\n" +
+            MapLine(kRfc2217Port, "rfc2217://127.0.0.1:" + rfc2217 +
+                                      "?connect_timeout_ms=8000&read_timeout_ms=" + std::to_string(kReadTimeoutMs)) +
+            MapLine(kSocketPort, "socket://127.0.0.1:" + echo + "?read_timeout_ms=1000") +
+            MapLine(kUnreachablePort, "rfc2217://127.0.0.1:" + ClosedPort() + "?connect_timeout_ms=1000");
         ASSERT_TRUE(dialogs_.Start());
-        ASSERT_TRUE(library_.Load(copy)) << library_.error();
+        std::string why;
+        ASSERT_TRUE(LoadWithSettings(scratch_.path(), SevrinportBesideProgram(), map, &library_, &why)) << why;
         far_.Reset(OpenPortDirectly(kNetworkFarPort));
         ASSERT_TRUE(far_.valid()) << "COM" << kNetworkFarPort << " did not open";
         ASSERT_TRUE(ResetLine(far_.get()));
@@ -111,15 +94,6 @@ protected:
     // A privileged port of the loopback that no test machine serves.
     static std::string ClosedPort() { return "1"; }
 
-    static bool WriteFileWhole(const std::string &path, const std::string &content) {
-        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-        if (h == INVALID_HANDLE_VALUE) return false;
-        DWORD written = 0;
-        const BOOL ok = WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, NULL);
-        CloseHandle(h);
-        return ok && written == content.size();
-    }
-
     ScratchDirectory scratch_;
     DialogWatcher dialogs_;
     SevrinportLibrary library_;
@@ -127,10 +101,28 @@ protected:
     int32_t handle_ = -1;
 };
 
-// First in this file, before any network open in the process: the sockets
-// library stays loaded once a network port has opened.
+// The sockets library stays loaded once a network port has opened: after
+// another test's network open, this one runs again in a process of its own.
 TEST_F(NetworkPortTest, TheSocketsLibraryIsLoadedAtTheFirstNetworkOpenFromTheSystemFolder) {
-    ASSERT_EQ(NULL, GetModuleHandleA("ws2_32.dll")) << "loaded before any network open";
+    if (GetModuleHandleA("ws2_32.dll") != NULL) {
+        char program[MAX_PATH] = {0};
+        ASSERT_NE(0u, GetModuleFileNameA(NULL, program, MAX_PATH));
+        const ::testing::TestInfo *self = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string command =
+            std::string("\"") + program + "\" --gtest_filter=" + self->test_suite_name() + "." + self->name();
+        STARTUPINFOA startup;
+        ZeroMemory(&startup, sizeof startup);
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION child;
+        ASSERT_TRUE(CreateProcessA(program, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &child));
+        CloseHandle(child.hThread);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child.hProcess, 60000));
+        DWORD code = 1;
+        GetExitCodeProcess(child.hProcess, &code);
+        CloseHandle(child.hProcess);
+        EXPECT_EQ(0u, code) << "in a process of its own";
+        return;
+    }
     const int32_t local = Open(kLocalPort);
     ASSERT_GT(local, 0);
     EXPECT_EQ(NULL, GetModuleHandleA("ws2_32.dll")) << "a local port needs no sockets";
@@ -177,7 +169,7 @@ TEST_F(NetworkPortTest, TheSettingsTheCallerAsksForReachThePseudoTerminal) {
     ASSERT_TRUE(ControlRequest(kNetworkControl, "stty"));
     EXPECT_NE(std::string::npos, PortsFile("network-control.stty").find(" -cstopb "));
     EXPECT_TRUE(dialogs_.seen().empty());
-    EXPECT_FALSE(FileExists("Sevrinport.txt"));
+    EXPECT_EQ("", oracle::WithoutResendLimitNote(oracle::ReadLogFile()));
 }
 
 TEST_F(NetworkPortTest, AFullBufferCrossesBothWaysWith0xFFIntact) {
@@ -237,7 +229,7 @@ TEST_F(NetworkPortTest, AServerKilledMidStreamTakesEachCallsFailurePath) {
     ASSERT_EQ(1u, dialogs_.seen().size());
     EXPECT_EQ("Write Error", dialogs_.seen()[0].body);
     EXPECT_EQ("Write 6 bytes", dialogs_.seen()[0].title);
-    EXPECT_EQ(oracle::WriteEntry(code), oracle::ReadLogFile());
+    EXPECT_EQ(oracle::WriteEntry(code), oracle::WithoutResendLimitNote(oracle::ReadLogFile()));
 
     CommIoParams read = {handle_, kSentinel, 4, kSentinel, kSentinel};
     EXPECT_EQ(-1, dll().ReadComm32(&read));
@@ -263,7 +255,7 @@ TEST_F(NetworkPortTest, AnUnreachableServerIsARefusedOpen) {
     EXPECT_EQ(-1, Open(kUnreachablePort));
     EXPECT_LT(GetTickCount() - start, 3000u);
     EXPECT_TRUE(dialogs_.seen().empty());
-    EXPECT_FALSE(FileExists("Sevrinport.txt"));
+    EXPECT_EQ("", oracle::WithoutResendLimitNote(oracle::ReadLogFile()));
 }
 
 TEST_F(NetworkPortTest, ASocketPortMovesBytesAsTheyAreAndLeavesSettingsToTheServer) {

@@ -1,11 +1,15 @@
 // Three threads on the one port at once, as a caller with a reader thread
 // has them: one in ReadComm32 and ReadBuff32, one in WriteBuff32 and
-// WriteComm32, one asking GetCommError32, on the near end of a null-modem
-// cable whose far end two threads of the test drive. Every byte that
-// crosses is checked in order, each way; every call must end within the
-// time-outs; a dialog on any thread is read and dismissed, never left to
-// hang it. What callers may rely on is in docs/threads.md.
+// WriteComm32, one asking GetCommError32, on the near end of a line whose
+// far end two threads of the test drive: a null-modem cable, or a network
+// port (socket:// to a raw TCP relay, rfc2217:// to pySerial's server)
+// whose server serves a pseudo-terminal with a local far end. Every byte
+// that crosses is checked in order, each way; every call must end within
+// the time-outs; a dialog on any thread is read and dismissed, never left
+// to hang it. What callers may rely on is in docs/threads.md.
+#include "support/cable_control.h"
 #include "support/sevrinport_fixture.h"
+#include "winsupport/mapped_library.h"
 
 #include <string.h>
 
@@ -73,7 +77,7 @@ struct ThreadLog {
 
 // State the threads share; each ThreadLog belongs to its own thread.
 struct SharedRun {
-    HANDLE nearEnd = INVALID_HANDLE_VALUE;
+    int32_t nearEnd = -1; // the library's handle
     HANDLE farEnd = INVALID_HANDLE_VALUE;
     std::atomic<bool> stop{false};
     std::atomic<bool> readerDone{false}, writerDone{false};
@@ -143,23 +147,62 @@ struct ForeignDialogs {
     }
 };
 
+// The line the threads run on: the near end the library opens, its far end.
+struct LineKind {
+    const char *name;
+    int nearPort;
+    int farPort;
+    // For a network port: the scheme, and the file in which the
+    // environment wrote its server's port; NULL for a local port.
+    const char *scheme;
+    const char *serverPortFile;
+};
+
+const int kMappedPort = kUnmappedPort; // a number the test's map takes over
+const LineKind kLines[] = {
+    {"local", kCablePort, kCableFarPort, NULL, NULL},
+    {"socket", kMappedPort, kSocketFarPort, "socket", "socket-relay.port"},
+    {"rfc2217", kMappedPort, kNetworkFarPort, "rfc2217", "rfc2217.port"},
+};
+
+// How long the local port's run took, once it has run: a network port's
+// must be of the same order.
+DWORD g_localRunMs = 0;
+const DWORD kNetworkRunFactor = 10;
+
 } // namespace
 
-class ThreadsTest : public SevrinportTest {
+class ThreadsTest : public SevrinportTest, public ::testing::WithParamInterface<LineKind> {
 protected:
     void SetUp() override {
         SevrinportTest::SetUp();
         if (HasFatalFailure()) return;
         // A fresh load without the spy: its records are kept for one thread.
         library_.Unload();
-        ASSERT_TRUE(library_.Load()) << library_.error();
+        const LineKind &line = GetParam();
+        if (line.scheme == NULL) {
+            ASSERT_TRUE(library_.Load()) << library_.error();
+            return;
+        }
+        const std::string server = PortsFile(line.serverPortFile);
+        ASSERT_FALSE(server.empty()) << "no " << line.serverPortFile << ": run under run-wine-tests.sh";
+        if (std::string(line.scheme) == "rfc2217") {
+            ASSERT_TRUE(ControlRequest("network-control", "start")) << "the RFC 2217 server did not start";
+        }
+        // The map's read time-out stands in for the one a local port's handle is given.
+        const std::string url = std::string(line.scheme) + "://127.0.0.1:" + server +
+                                "?connect_timeout_ms=8000&read_timeout_ms=" + std::to_string(kNearReadTimeoutMs);
+        std::string why;
+        ASSERT_TRUE(LoadWithSettings(scratch_.path(), SevrinportBesideProgram(),
+                                     "[Ports]\r\n" + MapLine(line.nearPort, url), &library_, &why))
+            << why;
     }
 
     void Reader(SharedRun *run, ThreadLog *log) {
         size_t got = 0;
         for (int round = 0; got < kDeliveryBytes && !run->stop; ++round) {
             const int32_t want = 1 + round % 3;
-            CommIoParams io = {AsSlot(run->nearEnd), kSentinel, want, kSentinel, kSentinel};
+            CommIoParams io = {run->nearEnd, kSentinel, want, kSentinel, kSentinel};
             run->Begin(log, "ReadComm32");
             const int32_t n = dll().ReadComm32(&io);
             if (!run->Timed(log)) return;
@@ -284,16 +327,22 @@ protected:
     }
 };
 
-TEST_F(ThreadsTest, AReaderAWriterAndALineQueryAtOnceMoveEveryByteInOrder) {
-    ScopedHandle farEnd(OpenPortDirectly(kCableFarPort));
-    ASSERT_TRUE(farEnd.valid()) << "far end COM" << kCableFarPort << " did not open";
+TEST_P(ThreadsTest, AReaderAWriterAndALineQueryAtOnceMoveEveryByteInOrder) {
+    const LineKind &line = GetParam();
+    const bool local = line.scheme == NULL;
+    ScopedHandle farEnd(OpenPortDirectly(line.farPort));
+    ASSERT_TRUE(farEnd.valid()) << "far end COM" << line.farPort << " did not open";
     ASSERT_TRUE(ResetLine(farEnd.get()));
-    const int32_t nearEnd = OpenThroughLibrary(kCablePort);
+    // A network handle is the library's own, with no line of its own to reset.
+    OpenCommParams open = {line.nearPort, 0, 0, -1};
+    const int32_t nearEnd = local ? OpenThroughLibrary(line.nearPort) : dll().OpenComm32(&open);
     ASSERT_GT(nearEnd, 0);
-    ASSERT_TRUE(SetReadTimeout(AsHandle(nearEnd), kNearReadTimeoutMs));
+    if (local) {
+        ASSERT_TRUE(SetReadTimeout(AsHandle(nearEnd), kNearReadTimeoutMs));
+    }
 
     SharedRun run;
-    run.nearEnd = AsHandle(nearEnd);
+    run.nearEnd = nearEnd;
     run.farEnd = farEnd.get();
     ThreadLog readerLog("reader"), writerLog("writer"), lineLog("line query"), senderLog("far sender"),
         checkerLog("far checker");
@@ -339,9 +388,10 @@ TEST_F(ThreadsTest, AReaderAWriterAndALineQueryAtOnceMoveEveryByteInOrder) {
     if (waited == WAIT_TIMEOUT) {
         // A call that does not end: abort the port's I/O, and if even that
         // does not free the threads, end the program rather than run on
-        // beside them, saying why.
+        // beside them, saying why. A network port's handle is the
+        // library's own: only its far end can be aborted.
         run.stop = true;
-        PurgeComm(run.nearEnd, PURGE_RXABORT | PURGE_TXABORT | PURGE_RXCLEAR | PURGE_TXCLEAR);
+        if (local) PurgeComm(AsHandle(nearEnd), PURGE_RXABORT | PURGE_TXABORT | PURGE_RXCLEAR | PURGE_TXCLEAR);
         PurgeComm(run.farEnd, PURGE_RXABORT | PURGE_TXABORT | PURGE_RXCLEAR | PURGE_TXCLEAR);
         if (WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, 5000) == WAIT_TIMEOUT) {
             printf("threads: hung, %s; ending the program\n", stuck.c_str());
@@ -361,8 +411,8 @@ TEST_F(ThreadsTest, AReaderAWriterAndALineQueryAtOnceMoveEveryByteInOrder) {
                logs[i]->slowestMs);
         RecordProperty(std::string(logs[i]->name) + " calls", static_cast<int>(logs[i]->calls));
     }
-    printf("threads: %lu bytes written, %lu delivered, in %lu ms\n", static_cast<unsigned long>(run.farEndGot),
-           static_cast<unsigned long>(run.readerGot), took);
+    printf("threads: %s port, %lu bytes written, %lu delivered, in %lu ms\n", line.name,
+           static_cast<unsigned long>(run.farEndGot), static_cast<unsigned long>(run.readerGot), took);
     fflush(stdout);
     EXPECT_EQ(dialogs.seen, std::vector<std::string>());
     EXPECT_TRUE(dialogs_.seen().empty());
@@ -372,6 +422,21 @@ TEST_F(ThreadsTest, AReaderAWriterAndALineQueryAtOnceMoveEveryByteInOrder) {
     EXPECT_GT(readerLog.empty, 0) << "no read waited out its time-out while the others went on";
     // Nothing more than was sent, either way.
     EXPECT_FALSE(WaitForInputQueue(farEnd.get(), 1, 50));
-    EXPECT_FALSE(WaitForInputQueue(AsHandle(nearEnd), 1, 50));
-    EXPECT_NE(CloseThroughLibrary(nearEnd), 0);
+    if (local) {
+        EXPECT_FALSE(WaitForInputQueue(AsHandle(nearEnd), 1, 50));
+        g_localRunMs = took;
+    } else {
+        CommErrorParams queue = {0, kSentinel, kSentinel, kSentinel};
+        EXPECT_NE(0, dll().GetCommError32(&queue));
+        EXPECT_EQ(0, queue.inQueue);
+        if (g_localRunMs > 0) {
+            EXPECT_LE(took, kNetworkRunFactor * g_localRunMs + 2000)
+                << "the local port's run took " << g_localRunMs << " ms";
+        }
+    }
+    CloseCommParams close = {nearEnd};
+    EXPECT_NE(local ? CloseThroughLibrary(nearEnd) : dll().CloseComm32(&close), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachKindOfPort, ThreadsTest, ::testing::ValuesIn(kLines),
+                         [](const ::testing::TestParamInfo<LineKind> &info) { return std::string(info.param.name); });

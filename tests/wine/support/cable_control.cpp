@@ -22,6 +22,15 @@ bool PortsDirectory(std::string *directory) {
     return true;
 }
 
+std::string PortsFile(const char *name) {
+    std::string directory;
+    if (!PortsDirectory(&directory)) return std::string();
+    std::string content;
+    if (!ReadWholeFile(directory + "\\" + name, &content)) return std::string();
+    while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) content.pop_back();
+    return content;
+}
+
 bool ControlRequest(const char *fifoName, const char *request) {
     static unsigned serial = 0;
     std::string directory;

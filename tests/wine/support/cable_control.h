@@ -21,6 +21,9 @@ bool MendCable(const char *cable);
 
 // $WINE_PORTS as a Windows path: the root of the Unix file system is Z:.
 bool PortsDirectory(std::string *directory);
+// What the environment wrote into $WINE_PORTS/NAME (the port a server
+// listens on, say), with no line end after it; empty when there is none.
+std::string PortsFile(const char *name);
 // Writes "request SERIAL" into the FIFO $WINE_PORTS/fifoName and waits for
 // "SERIAL ok" in fifoName.done; false on "SERIAL failed" or no answer.
 bool ControlRequest(const char *fifoName, const char *request);
