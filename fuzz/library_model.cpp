@@ -1,6 +1,8 @@
 #include "library_model.h"
 
-#include "device/library_handle.h"
+#include "loop/loop_handle.h"
+#include "network/network_handle.h"
+#include "replay/replay_handle.h"
 #include "oracles/log_entries.h"
 #include "oracles/parity.h"
 
@@ -12,11 +14,14 @@ namespace {
 const uint32_t kErrorInvalidParameter = 87;
 const uint32_t kErrorInvalidHandle = 6;
 
-// A handle of the shape the library gives its own ports (network, loop,
-// replay) goes to those kinds, which have no port open in this harness:
-// they refuse it as a handle they never gave, and the local device never
-// sees it.
-bool GoesToLibraryKind(int32_t handle) { return IsLibraryHandle(handle); }
+// A handle that one of the library's own kinds (network, loop, replay)
+// would have given goes to that kind, which has no port open in this
+// harness: it refuses it as a handle it never gave, and the local device
+// never sees it. A handle of the library's shape that no kind gives goes to
+// the local device, as any other.
+bool GoesToLibraryKind(int32_t handle) {
+    return IsNetworkHandle(handle) || IsLoopHandle(handle) || IsReplayHandle(handle);
+}
 FakeOutcome NoLibraryPort() { return FakeFail(kErrorInvalidHandle); }
 
 Expectation Nothing(int32_t result) {
