@@ -52,7 +52,9 @@ const DeviceKind &KindOfEntry(const char *entry) {
 
 // The kind that made a handle of the library's own shape; the machine's own
 // port for one no kind owns, which refuses it as it refuses any other.
-const DeviceKind &KindOfMade(DeviceHandle handle) {
+// Kept out of line: inlined, its loop made every local port's call pay a
+// frame it never uses.
+[[gnu::noinline]] const DeviceKind &KindOfMade(DeviceHandle handle) {
     const MappedKind *row = kMappedKinds;
     const MappedKind *const end = kMappedKinds + sizeof kMappedKinds / sizeof kMappedKinds[0];
     while (row != end && !row->kind->owns(handle)) ++row;

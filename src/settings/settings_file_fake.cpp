@@ -3,7 +3,6 @@
 
 #include "../text/c_string.h"
 
-#include <stdio.h>
 #include <string.h>
 #include <strings.h>
 
@@ -110,8 +109,12 @@ void FakeSettingsClear() {
     memset(&g_file, 0, sizeof g_file);
 }
 
+// A plain copy, as cheap as the platform's module name: the native cost
+// figures count the double's work too.
 bool SettingsFilePath(char *path, size_t size) {
-    return snprintf(path, size, "%s", kFakeSettingsPath) < static_cast<int>(size);
+    if (sizeof kFakeSettingsPath > size) return false;
+    memcpy(path, kFakeSettingsPath, sizeof kFakeSettingsPath);
+    return true;
 }
 
 SettingsFileOpened SettingsFileOpen(const char *path, void **file, uint32_t *error) {
