@@ -291,7 +291,8 @@ TEST_F(HostileServerTest, ARawEchoBehindAnRfc2217UrlIsRefusedAtOpen) {
     EXPECT_LE(Since(start), 2000 + kSlackMs);
     std::string trace;
     ASSERT_TRUE(ReadWholeFile(TracePath(), &trace));
-    const size_t call = trace.find(" OpenComm32 ");
+    // The call line, not the line that says the call has begun.
+    const size_t call = trace.find(" OpenComm32 {");
     ASSERT_NE(std::string::npos, call) << trace;
     const std::string line = trace.substr(call, trace.find('\n', call) - call);
     EXPECT_NE(std::string::npos, line.find("= -1 failed: 0x3a:58")) << "not ERROR_BAD_NET_RESP: " << line;
