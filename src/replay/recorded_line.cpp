@@ -3,6 +3,8 @@
 // the text meant for people: a platform message, a label it does not know.
 #include "recorded_line.h"
 
+#include "../text/c_string.h"
+
 #include <string.h>
 
 namespace {
@@ -14,7 +16,7 @@ struct Scan {
 
 bool Literal(Scan *s, const char *text) {
     const size_t n = strlen(text);
-    if (static_cast<size_t>(s->end - s->at) < n || memcmp(s->at, text, n) != 0) return false;
+    if (static_cast<size_t>(s->end - s->at) < n || !SameBytes(s->at, text, n)) return false;
     s->at += n;
     return true;
 }
@@ -148,7 +150,7 @@ bool Fail(ReplayRefusal *refusal, uint32_t line, const char *why) {
 bool Outcome(Scan *s, RecordedLine *p, uint32_t line, ReplayRefusal *refusal) {
     // The duration closes the line; the message before it is free text.
     const char *close = s->end;
-    if (close - s->at < 6 || memcmp(close - 4, " us)", 4) != 0)
+    if (close - s->at < 6 || !SameBytes(close - 4, " us)", 4))
         return Fail(refusal, line, "the call line does not end in its duration, \"(N us)\"");
     const char *digits = close - 4;
     while (digits > s->at && IsDigit(digits[-1])) --digits;

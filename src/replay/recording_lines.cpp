@@ -1,5 +1,7 @@
 #include "recording_lines.h"
 
+#include "../text/c_string.h"
+
 #include <string.h>
 
 void StartRecordingLines(RecordingLines *lines, ReplayFile file, uint64_t offset, uint32_t number) {
@@ -18,7 +20,7 @@ namespace {
 uint32_t Refill(RecordingLines *lines) {
     if (lines->fileEnded || lines->used - lines->next >= kTraceMaxLine) return 0;
     const uint32_t kept = lines->used - lines->next;
-    memmove(lines->buffer, lines->buffer + lines->next, kept);
+    MoveBytesDown(lines->buffer, lines->buffer + lines->next, kept);
     lines->bufferOffset += lines->next;
     lines->used = kept;
     lines->next = 0;

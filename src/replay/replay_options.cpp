@@ -1,5 +1,7 @@
 #include "replay_options.h"
 
+#include "../text/c_string.h"
+
 #include <string.h>
 
 namespace {
@@ -8,7 +10,7 @@ const char *const kNames[] = {"timing", "on_divergence", "process", "session", "
 const int kOptions = sizeof kNames / sizeof kNames[0];
 
 bool Is(const char *value, size_t length, const char *word) {
-    return length == strlen(word) && memcmp(value, word, length) == 0;
+    return length == strlen(word) && SameBytes(value, word, length);
 }
 
 bool Number(const char *value, size_t length, uint64_t low, uint64_t high, uint64_t *number) {

@@ -1,5 +1,7 @@
 #include "session_walk.h"
 
+#include "../text/c_string.h"
+
 #include <string.h>
 
 namespace {
@@ -85,7 +87,7 @@ bool TracedCall(SessionWalk *walk, SessionCall *call, bool *modeRefused) {
                 memcpy(call->bytes + call->byteCount, p.bytes, p.byteCount);
             call->byteCount += p.byteCount;
         } else if (p.kind == kLineLogEntry) {
-            if (p.entryLength >= sizeof kModeRefused - 1 && memcmp(p.entry, kModeRefused, sizeof kModeRefused - 1) == 0)
+            if (p.entryLength >= sizeof kModeRefused - 1 && SameBytes(p.entry, kModeRefused, sizeof kModeRefused - 1))
                 *modeRefused = true;
         } else if (p.kind != kLineOtherUnder) {
             walk->havePending = true;

@@ -1,5 +1,7 @@
 #include "settings_keys.h"
 
+#include "../text/c_string.h"
+
 #include <string.h>
 
 const char kTraceSection[] = "Trace";
@@ -27,7 +29,7 @@ bool SettingsPathBeside(const char *modulePath, char *path, size_t size) {
     if (forward != NULL && (slash == NULL || forward > slash)) slash = forward;
     const size_t folder = slash != NULL ? static_cast<size_t>(slash + 1 - modulePath) : 0;
     if (folder + sizeof kSettingsFileName > size) return false;
-    memmove(path, modulePath, folder);
+    MoveBytesDown(path, modulePath, folder);
     memcpy(path + folder, kSettingsFileName, sizeof kSettingsFileName);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "settings_parser.h"
 
+#include "../text/c_string.h"
+
 #include <string.h>
 
 namespace {
@@ -14,7 +16,7 @@ void Trim(const char **text, size_t *length) {
 }
 
 bool StartsWith(const char *text, size_t length, const char *prefix, size_t prefixLength) {
-    return length >= prefixLength && memcmp(text, prefix, prefixLength) == 0;
+    return length >= prefixLength && SameBytes(text, prefix, prefixLength);
 }
 
 SettingsLine Classify(const char *text, size_t length, bool cut, uint32_t number) {

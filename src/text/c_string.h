@@ -11,4 +11,11 @@ void CopyBounded(char *to, const char *from, size_t size);
 // Whether the two are the same but for the case of ASCII letters.
 bool EqualsIgnoringCase(const char *a, const char *b);
 
+// Whether the first `count` bytes of the two are the same, and `count`
+// bytes moved down to `to` from `from` at or above it, the two possibly
+// overlapping. The library's own, so that the DLL takes no more of the C
+// runtime than the calls it always took.
+bool SameBytes(const void *a, const void *b, size_t count);
+void MoveBytesDown(void *to, const void *from, size_t count);
+
 #endif

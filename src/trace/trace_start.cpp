@@ -36,7 +36,7 @@ static SettingSource ReadVariableOrSetting(const char *variable, const char *key
     if (TraceEnvironment(variable, value, size) != 0) {
         const char *text = value;
         const size_t length = WithoutQuotes(&text, strlen(value));
-        memmove(value, text, length);
+        MoveBytesDown(value, text, length);
         value[length] = '\0';
         return kFromVariable;
     }
