@@ -2,11 +2,10 @@
 // dialog of every call stays off the screen, its texts go to the log, and
 // each call returns as after a dismissed dialog. The DLL beside the tests,
 // with no settings file, shows them as ever.
-#include "support/sevrinport_fixture.h"
+#include "support/settings_kit.h"
 
 #include "oracles/log_entries.h"
 
-#include <stdio.h>
 
 namespace {
 
@@ -67,26 +66,12 @@ const DialogCase kCases[] = {
 
 } // namespace
 
-class DialogsOffTest : public SevrinportTest {
+class DialogsOffTest : public SettingsKitTest {
 protected:
     void SetUp() override {
-        SevrinportTest::SetUp();
+        SettingsKitTest::SetUp();
         if (HasFatalFailure()) return;
-        library_.Unload();
-        kit_ = scratch_.path() + "\\kit";
-        ASSERT_TRUE(CreateDirectoryA(kit_.c_str(), NULL));
-        ASSERT_TRUE(CopyFileA(SevrinportBesideProgram().c_str(), (kit_ + "\\Sevrinport.dll").c_str(), FALSE));
-        FILE *ini = fopen((kit_ + "\\Sevrinport.ini").c_str(), "wb");
-        ASSERT_NE(ini, nullptr);
-        fputs("; this machine runs unattended\r\n[Dialogs]\r\nShow=no\r\n", ini);
-        fclose(ini);
-    }
-    void TearDown() override {
-        library_.Unload();
-        DeleteFileA((kit_ + "\\Sevrinport.dll").c_str());
-        DeleteFileA((kit_ + "\\Sevrinport.ini").c_str());
-        RemoveDirectoryA(kit_.c_str());
-        SevrinportTest::TearDown();
+        WriteSettings("; this machine runs unattended\r\n[Dialogs]\r\nShow=no\r\n");
     }
 
     // The copy with the settings file beside it, or the DLL beside the tests.
@@ -110,8 +95,6 @@ protected:
         library_.Unload();
         return o;
     }
-
-    std::string kit_;
 };
 
 TEST_F(DialogsOffTest, EveryDialogOfEveryCallGoesToTheLogInstead) {

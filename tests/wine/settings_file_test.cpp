@@ -2,11 +2,10 @@
 // an entry it cannot use refuses the open (GetLastError 161), never the
 // machine's own port of that number, which is there; a Show= that is no
 // clear yes keeps the dialogs off. Each says why in the log, once.
-#include "support/sevrinport_fixture.h"
+#include "support/settings_kit.h"
 
 #include "oracles/log_entries.h"
 
-#include <stdio.h>
 
 #include <algorithm>
 
@@ -23,32 +22,9 @@ struct SettingsCase {
 
 } // namespace
 
-class SettingsFileTest : public SevrinportTest {
+class SettingsFileTest : public SettingsKitTest {
 protected:
-    void SetUp() override {
-        SevrinportTest::SetUp();
-        if (HasFatalFailure()) return;
-        library_.Unload();
-        kit_ = scratch_.path() + "\\kit";
-        ASSERT_TRUE(CreateDirectoryA(kit_.c_str(), NULL));
-        ASSERT_TRUE(CopyFileA(SevrinportBesideProgram().c_str(), (kit_ + "\\Sevrinport.dll").c_str(), FALSE));
-    }
-    void TearDown() override {
-        library_.Unload();
-        DeleteFileA((kit_ + "\\Sevrinport.dll").c_str());
-        DeleteFileA((kit_ + "\\Sevrinport.ini").c_str());
-        RemoveDirectoryA(kit_.c_str());
-        SevrinportTest::TearDown();
-    }
-
-    void Write(const std::string &text) {
-        FILE *ini = fopen((kit_ + "\\Sevrinport.ini").c_str(), "wb");
-        ASSERT_NE(ini, nullptr);
-        fwrite(text.data(), 1, text.size(), ini);
-        fclose(ini);
-    }
-
-    std::string kit_;
+    void Write(const std::string &text) { WriteSettings(text); }
 };
 
 TEST_F(SettingsFileTest, EachValueDoesWhatTheFilePlainlyAsksOrSaysWhyNot) {
