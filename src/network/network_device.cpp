@@ -17,7 +17,6 @@
 #include "network_transfer.h"
 #include "server_input.h"
 
-
 namespace {
 
 int32_t Fail(uint32_t code) {
