@@ -80,6 +80,7 @@ if(MINGW)
   # Source paths relative to the tree, whichever machine built it.
   set(_sevrinport_debug_flags -g -fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
   target_compile_options(sevrinport_core PRIVATE ${_sevrinport_debug_flags})
+  target_compile_options(sevrinport_network_link PRIVATE ${_sevrinport_debug_flags})
   target_compile_options(Sevrinport PRIVATE ${_sevrinport_debug_flags})
   target_link_options(Sevrinport PRIVATE -Wl,--build-id)
   set(_sevrinport_bin "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")

@@ -9,6 +9,7 @@
 const uint32_t kErrorTooManyOpen = 4;       // ERROR_TOO_MANY_OPEN_FILES
 const uint32_t kErrorInvalidHandle = 6;     // ERROR_INVALID_HANDLE
 const uint32_t kErrorNotSupported = 50;     // ERROR_NOT_SUPPORTED
+const uint32_t kErrorBadNetResponse = 58;   // ERROR_BAD_NET_RESP: an rfc2217 peer that echoes
 const uint32_t kErrorInvalidParameter = 87; // ERROR_INVALID_PARAMETER
 const uint32_t kErrorBadPathname = 161;     // ERROR_BAD_PATHNAME
 

@@ -23,10 +23,6 @@ static_assert(offsetof(DCB, wReserved1) == offsetof(DeviceSettings, reserved1), 
 // platform's own conversions both ways, which are plain copies on 32-bit.
 static HANDLE ToHandle(DeviceHandle handle) { return LongToHandle(handle); }
 
-uint32_t ThreadLastError() { return GetLastError(); }
-
-void SetThreadLastError(uint32_t code) { SetLastError(code); }
-
 static DeviceHandle Open(const char *name, const char *) {
     HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
     return static_cast<DeviceHandle>(HandleToLong(h));

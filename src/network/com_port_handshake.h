@@ -6,11 +6,8 @@
 #ifndef SEVRINPORT_NETWORK_COM_PORT_HANDSHAKE_H
 #define SEVRINPORT_NETWORK_COM_PORT_HANDSHAKE_H
 
+#include "../device/device_errors.h"
 #include "network_connection.h"
-
-// The open's code for a peer that sends the library's own requests back:
-// a raw port that echoes, given an rfc2217 URL (ERROR_BAD_NET_RESP).
-const uint32_t kErrorBadNetResponse = 58;
 
 // Until the server takes the COM-PORT option and shows itself a server by
 // answering a question only a server answers (its current baud rate), by

@@ -64,3 +64,14 @@ bool ReadComPortReply(const uint8_t *body, uint32_t length, ComPortReply *reply)
     reply->command = command;
     return true;
 }
+
+void AppendComPortSettings(BoundedText *text, const ComPortSettings &s) {
+    static const char kParity[] = "?NOEMS";
+    static const char *const kStop[] = {"?", "1", "2", "1.5"};
+    TextAppendUnsigned(text, s.baudRate);
+    TextAppend(text, " ");
+    TextAppendUnsigned(text, s.dataSize);
+    const char parity = kParity[s.parity < sizeof kParity - 1 ? s.parity : 0];
+    TextAppendBytes(text, &parity, 1);
+    TextAppend(text, kStop[s.stopSize < 4 ? s.stopSize : 0]);
+}

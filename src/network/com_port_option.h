@@ -4,6 +4,8 @@
 #ifndef SEVRINPORT_NETWORK_COM_PORT_OPTION_H
 #define SEVRINPORT_NETWORK_COM_PORT_OPTION_H
 
+#include "../text/bounded_text.h"
+
 #include <stdint.h>
 
 const uint8_t kComSetBaudRate = 1;
@@ -32,6 +34,11 @@ struct ComPortSettings {
 // one, 1 one and a half, 2 two); false for a value the option cannot say.
 bool ComPortSettingsFrom(uint32_t baudRate, uint8_t byteSize, uint8_t parity, uint8_t stopBits,
                          ComPortSettings *settings);
+
+// The four settings as a technician writes them, "9600 8N1": the trace's
+// and the port checker's one wording. A value the option has no letter
+// for shows as '?'.
+void AppendComPortSettings(BoundedText *text, const ComPortSettings &s);
 
 // IAC SB COM-PORT command value IAC SE, the value's 255s doubled; returns
 // the bytes written (at most 16).

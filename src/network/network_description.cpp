@@ -5,7 +5,6 @@
 
 #include "../device/device_errors.h"
 #include "../text/bounded_text.h"
-#include "com_port_handshake.h"
 #include "network_connection.h"
 
 #include <string.h>
@@ -15,19 +14,6 @@ namespace {
 const char kLabel[] = "network";
 
 uint32_t g_lastRefusal;
-
-// The four settings as a technician writes them, "9600 8N1"; a value the
-// option has no letter for shows as '?'.
-void AppendComPortSettings(BoundedText *text, const ComPortSettings &s) {
-    static const char kParity[] = "?NOEMS";
-    static const char *const kStop[] = {"?", "1", "2", "1.5"};
-    TextAppendUnsigned(text, s.baudRate);
-    TextAppend(text, " ");
-    TextAppendUnsigned(text, s.dataSize);
-    const char parity = kParity[s.parity < sizeof kParity - 1 ? s.parity : 0];
-    TextAppendBytes(text, &parity, 1);
-    TextAppend(text, kStop[s.stopSize < 4 ? s.stopSize : 0]);
-}
 
 void AppendUrl(BoundedText *text, const char *url) {
     TextAppendQuoted(text, reinterpret_cast<const unsigned char *>(url), strnlen(url, kMaxPortUrlLength));

@@ -10,59 +10,18 @@
 #include "../text/c_string.h"
 #include "../thread/last_error.h"
 #include "com_port_handshake.h"
+#include "network_connect.h"
 #include "network_connection.h"
 #include "network_description.h"
 #include "network_log.h"
 #include "network_transfer.h"
 #include "server_input.h"
 
-#include <string.h>
-
 namespace {
 
 int32_t Fail(uint32_t code) {
     SetThreadLastError(code);
     return 0;
-}
-
-LinkOptions OptionsOf(const PortUrl &url) {
-    LinkOptions o;
-    o.connectTimeoutMs = url.connectTimeoutMs;
-    o.writeTimeoutMs = url.writeTimeoutMs;
-    o.keepAliveMs = url.keepAliveMs;
-    return o;
-}
-
-// Connects c's socket by start plus the connect time-out; 0, or the
-// error that refused it. The slot's Telnet and confirmation state start
-// afresh; its data stay.
-uint32_t ConnectSocket(Connection *c, uint32_t start) {
-    LinkRefusals refusals;
-    LinkOptions options = OptionsOf(c->url);
-    const int32_t left = RemainingMs(start, c->url.connectTimeoutMs);
-    options.connectTimeoutMs = static_cast<uint32_t>(left);
-    const uint32_t error =
-        left == 0 ? kLinkTimedOut : LinkConnect(c->url.host, c->url.port, options, &c->link, &refusals);
-    if (error != 0) return error;
-    c->retransmitRefusal = refusals.retransmitLimit;
-    const SpinLockHeld held(&c->lock);
-    c->connected = true;
-    TelnetDecoderReset(&c->decoder);
-    TelnetNegotiationReset(&c->negotiation);
-    c->serverShown = false;
-    c->echoed = false;
-    c->heardSinceSend = false;
-    memset(c->owed, 0, sizeof c->owed);
-    c->failure = 0;
-    return 0;
-}
-
-// Connects and, for rfc2217, negotiates the COM-PORT option, all by start
-// plus the connect time-out.
-uint32_t Connect(Connection *c, uint32_t start) {
-    const uint32_t error = ConnectSocket(c, start);
-    if (error != 0 || c->url.kind != kPortRfc2217) return error;
-    return NegotiateComPort(c, start);
 }
 
 DeviceHandle Open(const char *urlText, const char *) {
@@ -86,7 +45,7 @@ DeviceHandle Open(const char *urlText, const char *) {
         c->url = url;
         CopyBounded(c->urlText, urlText, sizeof c->urlText);
         c->settings = StartingDeviceSettings();
-        refused = Connect(c, start);
+        refused = ConnectToServer(c, start);
         if (refused != 0) ReleaseConnection(c);
     }
     NoteRefusedOpen(refused);

@@ -3,7 +3,9 @@
 #include "../device/device_errors.h"
 #include "../thread/last_error.h"
 #include "com_port_handshake.h"
+#include "network_connect.h"
 #include "network_connection.h"
+#include "../text/c_string.h"
 
 int32_t QueryServerSettings(DeviceHandle handle, ComPortSettings *current) {
     Connection *c = FindConnection(handle);
@@ -15,4 +17,19 @@ int32_t QueryServerSettings(DeviceHandle handle, ComPortSettings *current) {
     if (failure == 0) return 1;
     SetThreadLastError(failure);
     return 0;
+}
+
+uint32_t AskServerSettingsAt(const char *url, ComPortSettings *current) {
+    const uint32_t start = LinkNowMs();
+    PortUrl parsed;
+    if (!ParsePortUrl(url, &parsed, NULL) || parsed.kind != kPortRfc2217) return kErrorBadPathname;
+    Connection *c = FreeConnection();
+    if (c == NULL) return kErrorTooManyOpen;
+    const LastErrorKept kept;
+    c->url = parsed;
+    CopyBounded(c->urlText, url, sizeof c->urlText);
+    uint32_t failure = ConnectToServer(c, start);
+    if (failure == 0 && QueryServerSettings(NameConnection(c), current) == 0) failure = ThreadLastError();
+    ReleaseConnection(c);
+    return failure;
 }

@@ -2,6 +2,7 @@
 
 #include "device/device_errors.h"
 #include "map_entry_text.h"
+#include "network/server_settings_query.h"
 #include "network_ports.h"
 #include "platform_text.h"
 #include "winsupport/dialog_watcher.h"
@@ -13,13 +14,19 @@ namespace {
 
 void Field(const char *name, const std::string &value) { printf("  %-28s %s\n", name, value.c_str()); }
 
-// What the server holds of the line. RFC 2217 asks it with each setting's
-// query form, the value 0, which changes nothing; the query is the network
-// device's own, and until the checker links it, it is not asked here.
+// What the server holds of the line: the network room's own connect and
+// query, each setting asked with the value 0, which changes nothing, over
+// a connection of the checker's, since the library's are out of reach.
 std::string ServerLineText(const MappedPort &mapped) {
     if (mapped.parsed.kind == kPortSocket)
         return "nothing to ask: on socket:// the line settings are the server's, and a raw TCP port cannot tell them";
-    return "not asked: this checker cannot yet send RFC 2217's query for the server's current settings";
+    ComPortSettings current = {};
+    const uint32_t failure = AskServerSettingsAt(mapped.url.c_str(), &current);
+    if (failure != 0) return "not told: the server did not answer RFC 2217's query: " + ErrorCodeText(failure);
+    char words[32];
+    BoundedText text = TextIn(words, sizeof words);
+    AppendComPortSettings(&text, current);
+    return std::string(words) + ", as the server reports them now (asked with RFC 2217's query, which changes nothing)";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "network_ports.h"
 
+#include "device/device_errors.h"
 #include "map_entry_text.h"
 #include "mapped_port.h"
 #include "network/network_handle.h"
@@ -48,9 +49,9 @@ std::vector<NetworkPort> ReadNetworkPorts(const std::string &settingsFile) {
 
 namespace {
 
-// The library refuses an rfc2217:// open whose peer sends its requests
-// back with this code: a raw TCP port, which echoes, is no RFC 2217 server.
-bool OpenMetRawPort(DWORD openError) { return openError == ERROR_BAD_NET_RESP; }
+// The code the library's open leaves is the one fact of its refusal that
+// crosses the DLL: the network device's own code for a peer that echoes.
+bool OpenMetRawPort(DWORD openError) { return openError == kErrorBadNetResponse; }
 
 } // namespace
 

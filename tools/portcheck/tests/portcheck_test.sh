@@ -524,14 +524,22 @@ check_network() {
     echo_url="socket://127.0.0.1:$(cat "$WINE_PORTS/echo.port")?read_timeout_ms=1000"
     # And a socket:// port without read_timeout_ms, on which nothing ends a read.
     local endless=$WINE_REFUSED_PORT endless_url="socket://127.0.0.1:$(cat "$WINE_PORTS/echo.port")"
-    printf '[Ports]\r\nCOM%s=%s\r\nCOM%s=%s\r\nCOM%s=%s\r\n' "$loop" "$url" "$sock" "$echo_url" \
-        "$endless" "$endless_url" >app/Sevrinport.ini
+    # And the echo given an rfc2217:// URL: a raw port where a server was meant.
+    local raw=$WINE_CABLE_PORT raw_url="rfc2217://127.0.0.1:$(cat "$WINE_PORTS/echo.port")?connect_timeout_ms=3000"
+    printf '[Ports]\r\nCOM%s=%s\r\nCOM%s=%s\r\nCOM%s=%s\r\nCOM%s=%s\r\n' "$loop" "$url" "$sock" "$echo_url" \
+        "$endless" "$endless_url" "$raw" "$raw_url" >app/Sevrinport.ini
     CHECKER="$WORK/app/portcheck.exe"
 
     run_checker 60 net-list list --open
     expect_exit net-list 0
     expect_line net-list out "^  COM$loop +rfc2217://127\\.0\\.0\\.1:[0-9]+\\?connect_timeout_ms=8000&read_timeout_ms=1000 +answers: OpenComm32 returned network handle [0-9]+, CloseComm32 closed it$"
     expect_line net-list out "^  COM$sock +socket://127\\.0\\.0\\.1:[0-9]+\\?read_timeout_ms=1000 +answers: OpenComm32 returned network handle "
+    expect_line net-list out "^  COM$raw +rfc2217://127\\.0\\.0\\.1:[0-9]+\\?connect_timeout_ms=3000 +refused: a raw TCP port, no RFC 2217 server: it sends back what it is sent \\(OpenComm32 returned -1, error 58 "
+
+    # show asks the server what its line holds, and sets nothing.
+    run_checker 60 net-show show "$loop"
+    expect_exit net-show 0
+    expect_line net-show out '^  line settings +9600 8N1, as the server reports them now \(asked with RFC 2217.s query, which changes nothing\)$'
 
     # The served pty's other end as the far end of a pair.
     run_checker 120 net-pair pair "$loop" "$far"
