@@ -6,7 +6,6 @@
 
 #include "oracles/log_entries.h"
 
-
 namespace {
 
 const int32_t kNotAHandle = 0x7ff0;

@@ -6,7 +6,6 @@
 
 #include "oracles/log_entries.h"
 
-
 #include <algorithm>
 
 namespace {
