@@ -18,7 +18,8 @@
 # hostile-NAME.port, ser2net-rfc2217.port and ser2net-raw.port.
 #
 # Control, so that a test can take the server away mid-stream: a line
-# "stop SERIAL", "start SERIAL" or "stty SERIAL" into the FIFO
+# "stop SERIAL", "start SERIAL", "stty SERIAL" or "drop-relay SERIAL" (the
+# raw relay hangs up on its clients and goes on listening) into the FIFO
 # $WINE_PORTS/network-control; the answer "SERIAL ok" (or "SERIAL failed")
 # comes in network-control.done, and for stty what `stty -a -F` says of
 # the served end in network-control.stty before it.
@@ -99,6 +100,8 @@ network_env_control_serve() {
                 fi
                 ;;
             stty) stty -a -F "$WINE_PORTS/netpty.server" >"$WINE_PORTS/network-control.stty" 2>&1 && result=ok ;;
+            # Each client is served by a child of the listening relay.
+            drop-relay) pkill -P "$(cat "$WINE_PORTS/socket-relay.pid")" && result=ok ;;
         esac
         printf '%s %s\n' "$serial" "$result" >"$WINE_PORTS/network-control.done.tmp"
         mv -f "$WINE_PORTS/network-control.done.tmp" "$WINE_PORTS/network-control.done"
@@ -127,6 +130,7 @@ network_env_up() {
     socat "tcp-listen:$(cat "$WINE_PORTS/socket-relay.port"),bind=127.0.0.1,reuseaddr,fork" \
         "file:$WINE_PORTS/netsock.server,raw,echo=0" </dev/null >/dev/null 2>&1 &
     WINE_ENV_PIDS+=($!)
+    echo $! >"$WINE_PORTS/socket-relay.pid"
     network_env_wait_listening "$(cat "$WINE_PORTS/socket-relay.port")" || return 1
 
     local here

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <vector>
 
@@ -152,17 +153,24 @@ struct LineKind {
     const char *name;
     int nearPort;
     int farPort;
-    // For a network port: the scheme, and the file in which the
-    // environment wrote its server's port; NULL for a local port.
+    // For a network port: the scheme, the file in which the environment
+    // wrote its server's port, and the control request that makes the
+    // server hang up; NULL for a local port.
     const char *scheme;
     const char *serverPortFile;
+    const char *hangUp;
 };
+
+// What a failure names the case by.
+void PrintTo(const LineKind &line, std::ostream *out) { *out << line.name << " port"; }
+
+const char kNetworkControl[] = "network-control";
 
 const int kMappedPort = kUnmappedPort; // a number the test's map takes over
 const LineKind kLines[] = {
-    {"local", kCablePort, kCableFarPort, NULL, NULL},
-    {"socket", kMappedPort, kSocketFarPort, "socket", "socket-relay.port"},
-    {"rfc2217", kMappedPort, kNetworkFarPort, "rfc2217", "rfc2217.port"},
+    {"local", kCablePort, kCableFarPort, NULL, NULL, NULL},
+    {"socket", kMappedPort, kSocketFarPort, "socket", "socket-relay.port", "drop-relay"},
+    {"rfc2217", kMappedPort, kNetworkFarPort, "rfc2217", "rfc2217.port", "stop"},
 };
 
 // How long the local port's run took, once it has run: a network port's
@@ -187,7 +195,7 @@ protected:
         const std::string server = PortsFile(line.serverPortFile);
         ASSERT_FALSE(server.empty()) << "no " << line.serverPortFile << ": run under run-wine-tests.sh";
         if (std::string(line.scheme) == "rfc2217") {
-            ASSERT_TRUE(ControlRequest("network-control", "start")) << "the RFC 2217 server did not start";
+            ASSERT_TRUE(ControlRequest(kNetworkControl, "start")) << "the RFC 2217 server did not start";
         }
         // The map's read time-out stands in for the one a local port's handle is given.
         const std::string url = std::string(line.scheme) + "://127.0.0.1:" + server +
@@ -389,9 +397,14 @@ TEST_P(ThreadsTest, AReaderAWriterAndALineQueryAtOnceMoveEveryByteInOrder) {
         // A call that does not end: abort the port's I/O, and if even that
         // does not free the threads, end the program rather than run on
         // beside them, saying why. A network port's handle is the
-        // library's own: only its far end can be aborted.
+        // library's own: its server hangs up instead, which ends every
+        // wait on the socket.
         run.stop = true;
-        if (local) PurgeComm(AsHandle(nearEnd), PURGE_RXABORT | PURGE_TXABORT | PURGE_RXCLEAR | PURGE_TXCLEAR);
+        if (local) {
+            PurgeComm(AsHandle(nearEnd), PURGE_RXABORT | PURGE_TXABORT | PURGE_RXCLEAR | PURGE_TXCLEAR);
+        } else {
+            ControlRequest(kNetworkControl, line.hangUp);
+        }
         PurgeComm(run.farEnd, PURGE_RXABORT | PURGE_TXABORT | PURGE_RXCLEAR | PURGE_TXCLEAR);
         if (WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, 5000) == WAIT_TIMEOUT) {
             printf("threads: hung, %s; ending the program\n", stuck.c_str());
