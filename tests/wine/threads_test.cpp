@@ -8,9 +8,11 @@
 // the time-outs; a dialog on any thread is read and dismissed, never left
 // to hang it. What callers may rely on is in docs/threads.md.
 #include "support/cable_control.h"
+#include "support/own_process.h"
 #include "support/sevrinport_fixture.h"
 #include "winsupport/mapped_library.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <atomic>
@@ -174,8 +176,9 @@ const LineKind kLines[] = {
 };
 
 // How long the local port's run took, once it has run: a network port's
-// must be of the same order.
+// must be of the same order. A network run's own process is told it.
 DWORD g_localRunMs = 0;
+const char kLocalRunVariable[] = "SEVRINPORT_LOCAL_THREADS_RUN_MS";
 const DWORD kNetworkRunFactor = 10;
 
 } // namespace
@@ -338,6 +341,17 @@ protected:
 TEST_P(ThreadsTest, AReaderAWriterAndALineQueryAtOnceMoveEveryByteInOrder) {
     const LineKind &line = GetParam();
     const bool local = line.scheme == NULL;
+    // A network call that never returns can be stopped only with its
+    // process: one of its own, so that the other tests still run.
+    if (!local && !InOwnProcess()) {
+        SetEnvironmentVariableA(kLocalRunVariable, std::to_string(g_localRunMs).c_str());
+        EXPECT_EQ(0, RunTestInOwnProcess(kRunBudgetMs + 20000)) << "in a process of its own";
+        SetEnvironmentVariableA(kLocalRunVariable, NULL);
+        return;
+    }
+    char localRun[16] = {0};
+    if (!local && GetEnvironmentVariableA(kLocalRunVariable, localRun, sizeof localRun) > 0)
+        g_localRunMs = static_cast<DWORD>(strtoul(localRun, NULL, 10));
     ScopedHandle farEnd(OpenPortDirectly(line.farPort));
     ASSERT_TRUE(farEnd.valid()) << "far end COM" << line.farPort << " did not open";
     ASSERT_TRUE(ResetLine(farEnd.get()));
@@ -400,13 +414,19 @@ TEST_P(ThreadsTest, AReaderAWriterAndALineQueryAtOnceMoveEveryByteInOrder) {
         // library's own: its server hangs up instead, which ends every
         // wait on the socket.
         run.stop = true;
-        if (local) {
-            PurgeComm(AsHandle(nearEnd), PURGE_RXABORT | PURGE_TXABORT | PURGE_RXCLEAR | PURGE_TXCLEAR);
-        } else {
-            ControlRequest(kNetworkControl, line.hangUp);
+        // The library may reconnect or a client may arrive late, so a hang-up
+        // is asked for more than once.
+        DWORD freed = WAIT_TIMEOUT;
+        for (int attempt = 0; attempt < 3 && freed == WAIT_TIMEOUT; ++attempt) {
+            if (local) {
+                PurgeComm(AsHandle(nearEnd), PURGE_RXABORT | PURGE_TXABORT | PURGE_RXCLEAR | PURGE_TXCLEAR);
+            } else {
+                ControlRequest(kNetworkControl, line.hangUp);
+            }
+            PurgeComm(run.farEnd, PURGE_RXABORT | PURGE_TXABORT | PURGE_RXCLEAR | PURGE_TXCLEAR);
+            freed = WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, 2000);
         }
-        PurgeComm(run.farEnd, PURGE_RXABORT | PURGE_TXABORT | PURGE_RXCLEAR | PURGE_TXCLEAR);
-        if (WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, 5000) == WAIT_TIMEOUT) {
+        if (freed == WAIT_TIMEOUT) {
             printf("threads: hung, %s; ending the program\n", stuck.c_str());
             fflush(stdout);
             TerminateProcess(GetCurrentProcess(), 3);
