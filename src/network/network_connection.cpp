@@ -7,6 +7,7 @@
 namespace {
 
 Connection g_connections[kMaxNetworkPorts];
+SpinLock g_table;     // taking and naming a slot
 uint32_t g_openCount; // makes each handle new, so a stale one finds nothing
 
 } // namespace
@@ -19,38 +20,54 @@ Connection *FindConnection(DeviceHandle handle) {
 }
 
 Connection *FreeConnection() {
+    const SpinLockHeld held(&g_table);
     for (Connection &c : g_connections) {
         if (c.handle != 0) continue;
         memset(&c, 0, sizeof c);
+        // Taken until named, or released.
+        c.handle = kNetworkHandleTag;
         return &c;
     }
     return NULL;
 }
 
 DeviceHandle NameConnection(Connection *c) {
+    const SpinLockHeld held(&g_table);
     const int32_t slot = static_cast<int32_t>(c - g_connections);
     ++g_openCount;
-    c->handle = kNetworkHandleTag | static_cast<int32_t>((g_openCount & 0xffffu) << 8) | (slot << 2);
+    // Serial 0 in slot 0 is the mark of a slot being opened.
+    if ((g_openCount & kNetworkSerialMask) == 0) ++g_openCount;
+    c->handle = NetworkHandle(g_openCount, slot);
     return c->handle;
 }
 
 void ReleaseConnection(Connection *c) {
-    LinkClose(c->link);
+    if (c->connected) LinkClose(&c->link);
     memset(c, 0, sizeof *c);
 }
 
 void CloseNetworkPorts() {
     for (Connection &c : g_connections) {
-        if (c.handle != 0) LinkClose(c.link);
+        if (c.handle != 0 && c.connected) LinkClose(&c.link);
         memset(&c, 0, sizeof c);
     }
 }
 
+uint32_t ConnectionFailure(Connection *c) {
+    const SpinLockHeld held(&c->lock);
+    return c->failure;
+}
+
+void RecordFailure(Connection *c, uint32_t error) {
+    const SpinLockHeld held(&c->lock);
+    if (c->failure == 0) c->failure = error;
+}
+
 bool SendToServer(Connection *c, const uint8_t *bytes, uint32_t count) {
-    if (c->failure != 0) return false;
+    if (ConnectionFailure(c) != 0) return false;
     uint32_t sent = 0;
-    const uint32_t error = LinkSend(c->link, bytes, count, &sent);
-    if (error != 0) c->failure = error;
+    const uint32_t error = LinkSend(&c->link, bytes, count, &sent);
+    if (error != 0) RecordFailure(c, error);
     return error == 0;
 }
 
@@ -70,4 +87,12 @@ uint32_t TakeReceived(Connection *c, uint8_t *to, uint32_t count) {
 int32_t RemainingMs(uint32_t start, uint32_t budget) {
     const uint32_t spent = LinkNowMs() - start;
     return spent >= budget ? 0 : static_cast<int32_t>(budget - spent);
+}
+
+bool TakeRole(SpinLock *role, uint32_t start, uint32_t budget) {
+    while (!SpinLockTry(role)) {
+        if (budget != kNoReadTimeout && RemainingMs(start, budget) == 0) return false;
+        ThreadPause(1);
+    }
+    return true;
 }

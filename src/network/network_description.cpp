@@ -3,7 +3,9 @@
 // server of an rfc2217 port confirmed of the settings.
 #include "network_description.h"
 
+#include "../device/device_errors.h"
 #include "../text/bounded_text.h"
+#include "com_port_handshake.h"
 #include "network_connection.h"
 
 #include <string.h>
@@ -11,6 +13,8 @@
 namespace {
 
 const char kLabel[] = "network";
+
+uint32_t g_lastRefusal;
 
 // The four settings as a technician writes them, "9600 8N1"; a value the
 // option has no letter for shows as '?'.
@@ -31,6 +35,10 @@ void AppendUrl(BoundedText *text, const char *url) {
 
 } // namespace
 
+void NoteRefusedOpen(uint32_t code) { g_lastRefusal = code; }
+uint32_t LastNetworkOpenRefusal() { return g_lastRefusal; }
+bool NetworkOpenMetAnEcho() { return g_lastRefusal == kErrorBadNetResponse; }
+
 bool DescribeNetworkPort(DeviceHandle handle, NetworkPortState *state) {
     const Connection *c = FindConnection(handle);
     if (c == NULL) return false;
@@ -40,6 +48,7 @@ bool DescribeNetworkPort(DeviceHandle handle, NetworkPortState *state) {
     state->comPortAccepted = c->url.kind == kPortRfc2217 && TelnetComPortAccepted(&c->negotiation);
     state->settingsConfirmed = c->settingsConfirmed;
     state->confirmed = c->confirmed;
+    state->confirmedMask = c->confirmedMask;
     return true;
 }
 
@@ -48,6 +57,11 @@ void DescribeNetworkOpen(const char *url, DeviceHandle opened, DeviceDescription
     if (opened == kNoDevice) {
         AppendUrl(&text, url);
         TextAppend(&text, ", not connected");
+        if (NetworkOpenMetAnEcho()) {
+            TextAppend(&text, ": the peer sends back what it is sent, a raw TCP port given an rfc2217:// URL");
+        } else if (g_lastRefusal == kErrorTooManyOpen) {
+            TextAppend(&text, ": every network port is in use");
+        }
         description->label = kLabel;
         return;
     }
@@ -67,6 +81,8 @@ void DescribeNetworkSettings(DeviceHandle handle, DeviceDescription *description
     } else if (state.settingsConfirmed) {
         AppendComPortSettings(&text, state.confirmed);
         TextAppend(&text, " confirmed by the server");
+    } else if (state.confirmedMask == 0) {
+        TextAppend(&text, "not confirmed; the server answered none of the four settings");
     } else {
         TextAppend(&text, "not all confirmed; the server last confirmed ");
         AppendComPortSettings(&text, state.confirmed);

@@ -17,8 +17,17 @@ struct NetworkPortState {
     bool comPortAccepted;      // rfc2217: the server took the COM-PORT option
     bool settingsConfirmed;    // rfc2217: the last settings sent were all confirmed
     ComPortSettings confirmed; // what the server last confirmed
+    uint8_t confirmedMask;     // bit n-1: setting n answered since the last request
 };
 bool DescribeNetworkPort(DeviceHandle handle, NetworkPortState *state);
+
+// Why the last open of a network port was refused, 0 when it opened: the
+// network device notes it, the trace and the port checker read it.
+void NoteRefusedOpen(uint32_t code);
+uint32_t LastNetworkOpenRefusal();
+// The last open was refused because the peer sent the library's own
+// requests back: a raw TCP port (one that echoes) given an rfc2217:// URL.
+bool NetworkOpenMetAnEcho();
 
 // The open of url that gave opened: the URL, and whether the server took
 // the COM-PORT option; for a refused open, the URL that was tried.

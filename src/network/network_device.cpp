@@ -11,6 +11,7 @@
 #include "com_port_handshake.h"
 #include "network_connection.h"
 #include "network_description.h"
+#include "network_log.h"
 #include "network_transfer.h"
 #include "server_input.h"
 
@@ -22,9 +23,6 @@ int32_t Fail(uint32_t code) {
     SetThreadLastError(code);
     return 0;
 }
-
-// A call's outcome from the error its work failed with, 0 when none.
-int32_t Outcome(uint32_t failure) { return failure == 0 ? 1 : Fail(failure); }
 
 DeviceSettings StartingSettings() {
     DeviceSettings s;
@@ -38,43 +36,116 @@ DeviceSettings StartingSettings() {
     return s;
 }
 
-// Connects the free slot c to url and, for rfc2217, negotiates the
-// COM-PORT option; 0, or the error that refused the open.
-uint32_t Connect(Connection *c, const PortUrl &url, const char *urlText) {
-    const LastErrorKept kept;
-    LinkSocket link = 0;
-    const uint32_t error = LinkConnect(url.host, url.port, url.connectTimeoutMs, &link);
-    if (error != 0) return error;
+LinkOptions OptionsOf(const PortUrl &url) {
+    LinkOptions o;
+    o.connectTimeoutMs = url.connectTimeoutMs;
+    o.writeTimeoutMs = url.writeTimeoutMs;
+    o.keepAliveMs = url.keepAliveMs;
+    return o;
+}
 
-    c->link = link;
-    c->url = url;
-    CopyBounded(c->urlText, urlText, sizeof c->urlText);
-    c->settings = StartingSettings();
+// Connects c's socket and, for rfc2217, negotiates the COM-PORT option,
+// all by start plus the connect time-out; 0, or the error that refused it.
+// The slot's Telnet and confirmation state start afresh; its data stay.
+uint32_t ConnectSocket(Connection *c, uint32_t start) {
+    LinkRefusals refusals;
+    LinkOptions options = OptionsOf(c->url);
+    const int32_t left = RemainingMs(start, c->url.connectTimeoutMs);
+    options.connectTimeoutMs = static_cast<uint32_t>(left);
+    const uint32_t error =
+        left == 0 ? kLinkTimedOut : LinkConnect(c->url.host, c->url.port, options, &c->link, &refusals);
+    if (error != 0) return error;
+    c->connected = true;
+    if (refusals.retransmitLimit != 0) LogRetransmitLimitRefused(refusals.retransmitLimit);
     TelnetDecoderReset(&c->decoder);
     TelnetNegotiationReset(&c->negotiation);
-    if (url.kind != kPortRfc2217) return 0;
-    const uint32_t refused = NegotiateComPort(c);
-    if (refused != 0) ReleaseConnection(c);
-    return refused;
+    c->serverShown = false;
+    c->echoed = false;
+    memset(c->owed, 0, sizeof c->owed);
+    c->failure = 0;
+    if (c->url.kind != kPortRfc2217) return 0;
+    return NegotiateComPort(c, start);
 }
 
 DeviceHandle Open(const char *urlText) {
+    const uint32_t start = LinkNowMs();
     PortUrl url;
     if (!ParsePortUrl(urlText, &url)) {
+        NoteRefusedOpen(kErrorBadPathname);
         SetThreadLastError(kErrorBadPathname);
         return kNoDevice;
     }
     Connection *c = FreeConnection();
     if (c == NULL) {
+        LogNetworkPortsAllInUse();
+        NoteRefusedOpen(kErrorTooManyOpen);
         SetThreadLastError(kErrorTooManyOpen);
         return kNoDevice;
     }
-    const uint32_t refused = Connect(c, url, urlText);
+    uint32_t refused = 0;
+    {
+        const LastErrorKept kept;
+        c->url = url;
+        CopyBounded(c->urlText, urlText, sizeof c->urlText);
+        c->settings = StartingSettings();
+        refused = ConnectSocket(c, start);
+        if (refused != 0) ReleaseConnection(c);
+    }
+    NoteRefusedOpen(refused);
     if (refused != 0) {
         SetThreadLastError(refused);
         return kNoDevice;
     }
     return NameConnection(c);
+}
+
+// The settings last confirmed, sent again to a server reached anew.
+uint32_t ResendSettings(Connection *c) {
+    if (c->url.kind != kPortRfc2217 || !c->everConfirmed) return 0;
+    return ConfirmComPortSettings(c, c->kept);
+}
+
+// With reconnect=1, a call that needs the connection after its drop was
+// reported connects again, once, within the connect time-out; only while
+// no other thread sends or receives. 0 once connected.
+uint32_t Reconnect(Connection *c) {
+    if (!c->url.reconnect || !c->dropReported) return ConnectionFailure(c);
+    if (!SpinLockTry(&c->receiver)) return ConnectionFailure(c);
+    if (!SpinLockTry(&c->sender)) {
+        SpinLockGive(&c->receiver);
+        return ConnectionFailure(c);
+    }
+    const LastErrorKept kept;
+    if (c->connected) LinkClose(&c->link);
+    c->connected = false;
+    uint32_t error = ConnectSocket(c, LinkNowMs());
+    SpinLockGive(&c->sender);
+    SpinLockGive(&c->receiver);
+    if (error == 0) error = ResendSettings(c);
+    if (error != 0) {
+        RecordFailure(c, error);
+        return error;
+    }
+    c->dropReported = false;
+    LogNetworkReconnect(c->urlText);
+    return 0;
+}
+
+// The connection a call needs: 0 when it works, or reconnected.
+uint32_t Usable(Connection *c) {
+    const uint32_t failure = ConnectionFailure(c);
+    return failure == 0 ? 0 : Reconnect(c);
+}
+
+// A call's outcome from the error its work failed with, 0 when none. The
+// first failure after a drop is the one a reconnecting port logs.
+int32_t Outcome(Connection *c, uint32_t failure) {
+    if (failure == 0) return 1;
+    if (c->url.reconnect && !c->dropReported) {
+        c->dropReported = true;
+        LogNetworkDrop(c->urlText, failure);
+    }
+    return Fail(failure);
 }
 
 int32_t Close(DeviceHandle handle) {
@@ -102,37 +173,73 @@ int32_t ApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
     ComPortSettings asked;
     if (!ComPortSettingsFrom(settings->baudRate, settings->byteSize, settings->parity, settings->stopBits, &asked))
         return Fail(kErrorInvalidParameter);
-    const uint32_t failure = ConfirmComPortSettings(c, asked);
-    if (failure == 0) c->settings = *settings;
-    return Outcome(failure);
+    uint32_t failure = 0;
+    {
+        const LastErrorKept kept;
+        failure = Usable(c);
+        if (failure == 0) failure = ConfirmComPortSettings(c, asked);
+    }
+    if (failure == 0) {
+        c->settings = *settings;
+        c->kept = asked;
+    }
+    return Outcome(c, failure);
 }
 
 int32_t Write(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written) {
     *written = 0;
     Connection *c = FindConnection(handle);
     if (c == NULL) return Fail(kErrorInvalidHandle);
-    return Outcome(SendData(c, bytes, count, written));
+    uint32_t failure = 0;
+    {
+        const LastErrorKept kept;
+        failure = Usable(c);
+        if (failure == 0) failure = SendData(c, bytes, count, written);
+    }
+    return Outcome(c, failure);
 }
 
 int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
     *received = 0;
     Connection *c = FindConnection(handle);
     if (c == NULL) return Fail(kErrorInvalidHandle);
-    return Outcome(ReceiveData(c, bytes, count, received));
+    uint32_t failure = 0;
+    {
+        const LastErrorKept kept;
+        failure = ReceiveData(c, bytes, count, received);
+        // Bytes kept from before a drop are read first; then a new
+        // connection is tried, and read at once.
+        if (failure != 0 && c->dropReported && Reconnect(c) == 0) failure = ReceiveData(c, bytes, count, received);
+    }
+    return Outcome(c, failure);
 }
 
 int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
     Connection *c = FindConnection(handle);
     if (c == NULL) return Fail(kErrorInvalidHandle);
+    uint32_t failure = 0;
     {
         const LastErrorKept kept;
-        ReceiveAllWaiting(c);
+        ReceiveWaiting(c);
+        const SpinLockHeld held(&c->lock);
+        // Bytes received before a failure are counted until they are read.
+        if (c->receivedCount == 0) failure = c->failure;
+        if (failure == 0) {
+            status->errors = c->lineErrors;
+            status->inQueue = c->receivedCount;
+            c->lineErrors = 0;
+        }
     }
-    if (c->failure != 0) return Fail(c->failure);
-    status->errors = c->lineErrors;
-    status->inQueue = c->receivedCount;
-    c->lineErrors = 0;
-    return 1;
+    if (failure != 0 && c->dropReported) {
+        const LastErrorKept kept;
+        failure = Usable(c);
+        if (failure == 0) {
+            status->errors = 0;
+            status->inQueue = 0;
+            return 1;
+        }
+    }
+    return Outcome(c, failure);
 }
 
 } // namespace

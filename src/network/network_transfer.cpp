@@ -26,13 +26,17 @@ uint32_t DataBytesSent(const uint8_t *data, uint32_t taken, uint32_t sentRaw, Po
 
 uint32_t SendData(Connection *c, const void *bytes, uint32_t count, uint32_t *written) {
     const LastErrorKept kept;
-    // A server that went away is found here rather than after the bytes
-    // vanished into the network.
-    ReceiveAllWaiting(c);
-    if (c->failure != 0) return c->failure;
+    const uint32_t start = LinkNowMs();
+    // Nothing is received first: a server that went away is found by the
+    // send itself, or was found by a receive before.
+    if (ConnectionFailure(c) != 0) return ConnectionFailure(c);
+    // Only another write, or a settings request, holds the sender.
+    const uint32_t budget = c->url.writeTimeoutMs == 0 ? kNoReadTimeout : c->url.writeTimeoutMs;
+    if (!TakeRole(&c->sender, start, budget)) return kLinkTimedOut;
     const uint8_t *data = static_cast<const uint8_t *>(bytes);
     uint8_t chunk[kChunkSize];
-    while (*written < count) {
+    uint32_t error = 0;
+    while (*written < count && error == 0) {
         uint32_t used = 0;
         uint32_t taken = 0;
         const uint8_t *next = data + *written;
@@ -44,30 +48,44 @@ uint32_t SendData(Connection *c, const void *bytes, uint32_t count, uint32_t *wr
             used = taken;
         }
         uint32_t sent = 0;
-        const uint32_t error = LinkSend(c->link, chunk, used, &sent);
-        if (error != 0) {
-            c->failure = error;
-            *written += DataBytesSent(next, taken, sent, c->url.kind);
-            return error;
-        }
-        *written += taken;
+        error = LinkSend(&c->link, chunk, used, &sent);
+        *written += error == 0 ? taken : DataBytesSent(next, taken, sent, c->url.kind);
     }
-    return 0;
+    SpinLockGive(&c->sender);
+    // A send that timed out leaves the stream cut anywhere: the connection
+    // is as unusable as one reset.
+    if (error != 0) RecordFailure(c, error);
+    return error;
 }
 
 uint32_t ReceiveData(Connection *c, void *bytes, uint32_t count, uint32_t *received) {
     const LastErrorKept kept;
     uint8_t *to = static_cast<uint8_t *>(bytes);
     const uint32_t start = LinkNowMs();
+    const uint32_t budget = c->url.readTimeoutMs;
     for (;;) {
-        *received += TakeReceived(c, to + *received, count - *received);
-        if (*received == count) break;
-        // What came before the connection failed is still handed out.
-        if (c->failure != 0) return c->failure;
-        const bool timed = c->url.readTimeoutMs != kNoReadTimeout;
-        const int32_t wait = timed ? RemainingMs(start, c->url.readTimeoutMs) : kLinkWaitForever;
-        const ReceiveOutcome r = ReceiveFromServer(c, wait);
-        if (r == kReceivedNothing && timed && wait == 0) break;
+        const int32_t wait = budget == kNoReadTimeout ? kLinkWaitForever : RemainingMs(start, budget);
+        uint32_t failure = 0;
+        {
+            const SpinLockHeld held(&c->lock);
+            *received += TakeReceived(c, to + *received, count - *received);
+            failure = c->failure;
+        }
+        if (*received == count) return 0;
+        // What came before the connection failed is data like any other;
+        // the failure is for the call that finds nothing left.
+        if (failure != 0) return *received != 0 ? 0 : failure;
+        if (SpinLockTry(&c->receiver)) {
+            (void)ReceiveFromServer(c, wait);
+            SpinLockGive(&c->receiver);
+        } else if (wait != 0) {
+            // Another thread receives, and takes in what this one waits for.
+            ThreadPause(1);
+        }
+        if (wait == 0) {
+            const SpinLockHeld held(&c->lock);
+            *received += TakeReceived(c, to + *received, count - *received);
+            return *received == 0 ? c->failure : 0;
+        }
     }
-    return 0;
 }

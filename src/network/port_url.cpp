@@ -68,14 +68,18 @@ bool ReadOption(const char **p, PortUrl *url) {
     static const struct {
         const char *name;
         size_t field; // offset of the field in PortUrl
-    } kOptions[] = {{"connect_timeout_ms=", offsetof(PortUrl, connectTimeoutMs)},
-                    {"read_timeout_ms=", offsetof(PortUrl, readTimeoutMs)}};
+        uint32_t max;
+    } kOptions[] = {{"connect_timeout_ms=", offsetof(PortUrl, connectTimeoutMs), kMaxTimeoutMs},
+                    {"read_timeout_ms=", offsetof(PortUrl, readTimeoutMs), kMaxTimeoutMs},
+                    {"write_timeout_ms=", offsetof(PortUrl, writeTimeoutMs), kMaxTimeoutMs},
+                    {"keepalive_ms=", offsetof(PortUrl, keepAliveMs), kMaxKeepAliveMs},
+                    {"reconnect=", offsetof(PortUrl, reconnect), 1}};
     for (const auto &option : kOptions) {
         const size_t length = strlen(option.name);
         if (!StartsWithNoCase(*p, option.name)) continue;
         *p += length;
         uint32_t value = 0;
-        if (!ReadNumber(p, kMaxTimeoutMs, &value)) return false;
+        if (!ReadNumber(p, option.max, &value)) return false;
         memcpy(reinterpret_cast<char *>(url) + option.field, &value, sizeof value);
         return true;
     }
@@ -90,6 +94,8 @@ bool ParsePortUrl(const char *text, PortUrl *url) {
     memset(url, 0, sizeof *url);
     url->connectTimeoutMs = kDefaultConnectTimeoutMs;
     url->readTimeoutMs = kNoReadTimeout;
+    url->writeTimeoutMs = kDefaultWriteTimeoutMs;
+    url->keepAliveMs = kDefaultKeepAliveMs;
 
     const char *p = text;
     if (!ReadScheme(&p, &url->kind)) return false;

@@ -6,6 +6,12 @@
 //                         negotiate or confirm a setting (default 3000)
 //   read_timeout_ms=N     a read ends after N ms with what came (default:
 //                         no time-out, a read waits for all it asked)
+//   write_timeout_ms=N    a write the server does not take in N ms fails
+//                         (default 30000; 0: no time-out)
+//   keepalive_ms=N        after N ms of silence the connection is probed,
+//                         then every N ms (default 5000; 0: no probes)
+//   reconnect=1           after a drop, each call that needs the server
+//                         connects again (default 0: the port stays failed)
 #ifndef SEVRINPORT_NETWORK_PORT_URL_H
 #define SEVRINPORT_NETWORK_PORT_URL_H
 
@@ -16,6 +22,13 @@ enum PortKind { kPortRfc2217, kPortSocket };
 
 const uint32_t kDefaultConnectTimeoutMs = 3000;
 const uint32_t kNoReadTimeout = 0xffffffffu;
+const uint32_t kDefaultWriteTimeoutMs = 30000;
+// Probes after 5 s of silence, 5 s apart: with the 9 or 10 probes the
+// platform sends, a dead path is found within a minute.
+const uint32_t kDefaultKeepAliveMs = 5000;
+// The platform counts keep-alive times in milliseconds up to about 49 days;
+// an hour is more than a path stays quiet for.
+const uint32_t kMaxKeepAliveMs = 3600000u;
 // The longest time-out the map takes: a day.
 const uint32_t kMaxTimeoutMs = 86400000u;
 const size_t kMaxHostLength = 255;
@@ -27,7 +40,10 @@ struct PortUrl {
     char host[kMaxHostLength + 1]; // without the brackets of an IPv6 address
     uint16_t port;
     uint32_t connectTimeoutMs;
-    uint32_t readTimeoutMs; // kNoReadTimeout when none
+    uint32_t readTimeoutMs;  // kNoReadTimeout when none
+    uint32_t writeTimeoutMs; // 0 when none
+    uint32_t keepAliveMs;    // 0 when off
+    uint32_t reconnect;      // 1: connect again after a drop
 };
 
 // Whether text starts with scheme (as "rfc2217://"), matched without case.

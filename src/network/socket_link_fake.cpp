@@ -5,61 +5,119 @@
 
 #include <string.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 FakeLink g_fakeLink;
 
+namespace {
+
+// Recursive: a send's callback answers with FakeLinkPeerSends.
+std::recursive_mutex g_lock;
+std::condition_variable_any g_arrived;
+
+void LeaveLastError() {
+    if (g_fakeLink.lastErrorLeft != 0) SetThreadLastError(g_fakeLink.lastErrorLeft);
+}
+
+uint32_t RealNowMs() {
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+uint32_t Take(const void *bytes, uint32_t count, uint32_t limit) {
+    FakeLink &l = g_fakeLink;
+    uint32_t n = count < limit ? count : limit;
+    if (n > kFakeLinkBytes - l.fromClientCount) n = kFakeLinkBytes - l.fromClientCount;
+    memcpy(l.fromClient + l.fromClientCount, bytes, n);
+    l.fromClientCount += n;
+    ++l.sends;
+    if (l.peer != NULL && n > 0) l.peer(static_cast<const uint8_t *>(bytes), n);
+    return n;
+}
+
+} // namespace
+
 void FakeLinkReset() {
+    std::lock_guard<std::recursive_mutex> held(g_lock);
     memset(&g_fakeLink, 0, sizeof g_fakeLink);
     g_fakeLink.sendLimit = kFakeLinkNoLimit;
+    g_fakeLink.atOnceRoom = kFakeLinkNoLimit;
     g_fakeLink.nowMs = 1000;
 }
 
 void FakeLinkPeerSends(const void *bytes, uint32_t count) {
+    std::lock_guard<std::recursive_mutex> held(g_lock);
     FakeLink &l = g_fakeLink;
+    if (l.toClientPos == l.toClientCount) l.toClientPos = l.toClientCount = 0;
     if (count > kFakeLinkBytes - l.toClientCount) count = kFakeLinkBytes - l.toClientCount;
     memcpy(l.toClient + l.toClientCount, bytes, count);
     l.toClientCount += count;
+    g_arrived.notify_all();
 }
 
-static void LeaveLastError() {
-    if (g_fakeLink.lastErrorLeft != 0) SetThreadLastError(g_fakeLink.lastErrorLeft);
+void FakeLinkLocked(void (*fn)(void *), void *context) {
+    std::lock_guard<std::recursive_mutex> held(g_lock);
+    fn(context);
+    g_arrived.notify_all();
 }
 
-uint32_t LinkConnect(const char *host, uint16_t port, uint32_t timeoutMs, LinkSocket *link) {
+uint32_t LinkConnect(const char *host, uint16_t port, const LinkOptions &options, LinkSocket *link,
+                     LinkRefusals *refusals) {
+    std::lock_guard<std::recursive_mutex> held(g_lock);
     FakeLink &l = g_fakeLink;
     LeaveLastError();
     ++l.connects;
     CopyBounded(l.host, host, sizeof l.host);
     l.port = port;
-    l.connectTimeoutMs = timeoutMs;
+    l.options = options;
+    refusals->retransmitLimit = l.retransmitRefusal;
     if (l.connectError != 0) return l.connectError;
     l.open = true;
-    *link = 1;
+    link->socket = 1;
+    link->receiveWaitMs = kLinkWaitUnset;
     return 0;
 }
 
-uint32_t LinkSend(LinkSocket, const void *bytes, uint32_t count, uint32_t *sent) {
+uint32_t LinkSend(LinkSocket *, const void *bytes, uint32_t count, uint32_t *sent) {
+    std::lock_guard<std::recursive_mutex> held(g_lock);
     FakeLink &l = g_fakeLink;
     LeaveLastError();
-    uint32_t n = count < l.sendLimit ? count : l.sendLimit;
-    if (n > kFakeLinkBytes - l.fromClientCount) n = kFakeLinkBytes - l.fromClientCount;
-    memcpy(l.fromClient + l.fromClientCount, bytes, n);
-    l.fromClientCount += n;
+    const uint32_t n = Take(bytes, count, l.sendLimit);
     if (l.sendLimit != kFakeLinkNoLimit) l.sendLimit -= n;
     *sent = n;
-    if (l.peer != NULL && n > 0) l.peer(static_cast<const uint8_t *>(bytes), n);
     return n < count ? l.sendError : 0;
 }
 
-LinkOutcome LinkReceive(LinkSocket, void *bytes, uint32_t size, int32_t waitMs, uint32_t *received, uint32_t *error) {
+uint32_t LinkSendAtOnce(LinkSocket *, const void *bytes, uint32_t count) {
+    std::lock_guard<std::recursive_mutex> held(g_lock);
     FakeLink &l = g_fakeLink;
     LeaveLastError();
+    const uint32_t n = Take(bytes, count, l.atOnceRoom < l.sendLimit ? l.atOnceRoom : l.sendLimit);
+    if (l.atOnceRoom != kFakeLinkNoLimit) l.atOnceRoom -= n;
+    if (l.sendLimit != kFakeLinkNoLimit) l.sendLimit -= n;
+    return n;
+}
+
+LinkOutcome LinkReceive(LinkSocket *, void *bytes, uint32_t size, int32_t waitMs, uint32_t *received, uint32_t *error) {
+    std::unique_lock<std::recursive_mutex> held(g_lock);
+    FakeLink &l = g_fakeLink;
+    LeaveLastError();
+    ++l.receives;
     *received = 0;
+    if (l.realTime && l.toClientCount == l.toClientPos && l.receiveError == 0 && waitMs != 0) {
+        const auto limit = std::chrono::milliseconds(waitMs == kLinkWaitForever ? 60000 : waitMs);
+        g_arrived.wait_for(held, limit, [] { return g_fakeLink.toClientCount != g_fakeLink.toClientPos; });
+    }
     const uint32_t waiting = l.toClientCount - l.toClientPos;
     if (waiting == 0) {
         if (l.receiveError != 0) {
             *error = l.receiveError;
             return kLinkFailed;
         }
+        if (l.realTime) return kLinkWaitedOut;
         // A wait with no end on a peer that will say nothing would hang.
         if (waitMs == kLinkWaitForever) {
             *error = kLinkTimedOut;
@@ -77,10 +135,14 @@ LinkOutcome LinkReceive(LinkSocket, void *bytes, uint32_t size, int32_t waitMs, 
     return kLinkDone;
 }
 
-void LinkClose(LinkSocket) {
+void LinkClose(LinkSocket *) {
+    std::lock_guard<std::recursive_mutex> held(g_lock);
     LeaveLastError();
     ++g_fakeLink.closes;
     g_fakeLink.open = false;
 }
 
-uint32_t LinkNowMs() { return g_fakeLink.nowMs; }
+uint32_t LinkNowMs() {
+    std::lock_guard<std::recursive_mutex> held(g_lock);
+    return g_fakeLink.realTime ? RealNowMs() : g_fakeLink.nowMs;
+}

@@ -2,20 +2,23 @@
 // peer. What the library sends is kept and handed to the peer's callback,
 // which answers with FakeLinkPeerSends; what the peer sent is handed out
 // by the receives, in chunks as small as the test asks. Time is a counter
-// that moves only when a receive waits out. No call allocates memory.
+// that moves only when a receive waits out, unless the test asks for real
+// time, for threads that wait on each other. Every call holds one lock, so
+// threads may share it. No call allocates memory.
 #ifndef SEVRINPORT_NETWORK_SOCKET_LINK_FAKE_H
 #define SEVRINPORT_NETWORK_SOCKET_LINK_FAKE_H
 
 #include "socket_link.h"
 
-const uint32_t kFakeLinkBytes = 16384;
+const uint32_t kFakeLinkBytes = 65536;
 const uint32_t kFakeLinkNoLimit = 0xffffffffu;
 
 struct FakeLink {
     uint32_t connectError; // what the next connect fails with; 0 connects
     char host[256];
     uint16_t port;
-    uint32_t connectTimeoutMs;
+    LinkOptions options;        // of the last connect
+    uint32_t retransmitRefusal; // what the connect reports the platform refused
     int connects;
     int closes;
     bool open;
@@ -32,10 +35,15 @@ struct FakeLink {
 
     uint32_t sendLimit; // bytes sends still take before failing with sendError
     uint32_t sendError;
+    uint32_t atOnceRoom; // bytes sends that must not wait still take
     // Once what the peer sent is all received, receives fail with this
     // (the peer is gone); 0: they wait, and time passes.
     uint32_t receiveError;
 
+    int sends;    // platform sends, either kind
+    int receives; // platform receives, those that waited out included
+
+    bool realTime; // waits take real time, and end early when the peer sends
     uint32_t nowMs;
     uint32_t waitedMs; // total time receives waited out
 
@@ -49,5 +57,8 @@ extern FakeLink g_fakeLink;
 // A peer that connects, takes everything and says nothing.
 void FakeLinkReset();
 void FakeLinkPeerSends(const void *bytes, uint32_t count);
+// The peer's side goes on in another thread: runs fn with the link's lock
+// held, as a send's callback runs.
+void FakeLinkLocked(void (*fn)(void *), void *context);
 
 #endif

@@ -7,6 +7,8 @@
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// After winsock2.h, which it needs.
+#include <mstcpip.h>
 
 #include <windows.h>
 
@@ -26,6 +28,7 @@ struct SocketCalls {
     decltype(&::select) wait;
     decltype(&::getsockopt) getOption;
     decltype(&::setsockopt) setOption;
+    decltype(&::WSAIoctl) controlEx;
     decltype(&::send) send;
     decltype(&::recv) receive;
     decltype(&::closesocket) close;
@@ -58,8 +61,8 @@ bool LoadSockets() {
                      Resolve(module, "socket", &c.open) && Resolve(module, "ioctlsocket", &c.control) &&
                      Resolve(module, "connect", &c.connect) && Resolve(module, "select", &c.wait) &&
                      Resolve(module, "getsockopt", &c.getOption) && Resolve(module, "setsockopt", &c.setOption) &&
-                     Resolve(module, "send", &c.send) && Resolve(module, "recv", &c.receive) &&
-                     Resolve(module, "closesocket", &c.close);
+                     Resolve(module, "WSAIoctl", &c.controlEx) && Resolve(module, "send", &c.send) &&
+                     Resolve(module, "recv", &c.receive) && Resolve(module, "closesocket", &c.close);
     if (!all) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return false;
@@ -100,6 +103,10 @@ bool SetBlocking(SOCKET s, bool blocking) {
     return g_calls.control(s, static_cast<long>(FIONBIO), &nonBlocking) == 0;
 }
 
+// The TCP option that bounds how long unacknowledged data is resent, in
+// seconds; not every platform takes it.
+const int kTcpMaxRetransmitTime = 5;
+
 // One address: connects within what is left of the time-out.
 uint32_t ConnectTo(const addrinfo *address, uint32_t timeoutMs, SOCKET *connected) {
     const SOCKET s = g_calls.open(address->ai_family, address->ai_socktype, address->ai_protocol);
@@ -131,17 +138,42 @@ uint32_t ConnectTo(const addrinfo *address, uint32_t timeoutMs, SOCKET *connecte
         g_calls.close(s);
         return error;
     }
-    // Small writes of a serial exchange go out at once.
-    const BOOL noDelay = TRUE;
-    g_calls.setOption(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char *>(&noDelay), sizeof noDelay);
     *connected = s;
     return 0;
 }
 
+// What a connection keeps for its life, set once so that no call pays for it.
+void KeepConnection(SOCKET s, const LinkOptions &options, LinkRefusals *refusals) {
+    // Small writes of a serial exchange go out at once.
+    const BOOL noDelay = TRUE;
+    g_calls.setOption(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char *>(&noDelay), sizeof noDelay);
+    // A send the peer does not take in time fails with WSAETIMEDOUT.
+    const DWORD sendWait = options.writeTimeoutMs;
+    g_calls.setOption(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char *>(&sendWait), sizeof sendWait);
+    if (options.keepAliveMs == 0) return;
+    tcp_keepalive probes;
+    probes.onoff = 1;
+    probes.keepalivetime = options.keepAliveMs;
+    probes.keepaliveinterval = options.keepAliveMs;
+    DWORD returned = 0;
+    g_calls.controlEx(s, SIO_KEEPALIVE_VALS, &probes, sizeof probes, NULL, 0, &returned, NULL, NULL);
+    // Keep-alive sends no probe while data waits to be acknowledged, so a
+    // writer is bounded by the resend limit: as long as the probes take.
+    const DWORD resendSeconds = (options.keepAliveMs * 11 + 999) / 1000;
+    if (g_calls.setOption(s, IPPROTO_TCP, kTcpMaxRetransmitTime, reinterpret_cast<const char *>(&resendSeconds),
+                          sizeof resendSeconds) != 0)
+        refusals->retransmitLimit = SocketError();
+}
+
 } // namespace
 
-uint32_t LinkConnect(const char *host, uint16_t port, uint32_t timeoutMs, LinkSocket *link) {
+uint32_t LinkConnect(const char *host, uint16_t port, const LinkOptions &options, LinkSocket *link,
+                     LinkRefusals *refusals) {
+    refusals->retransmitLimit = 0;
     if (!LoadSockets()) return GetLastError();
+    // The name's resolution counts against the connect time-out; the
+    // platform cannot cut it short, so a slow name server can outlast it.
+    const DWORD start = GetTickCount();
     char service[8];
     (void)snprintf(service, sizeof service, "%u", static_cast<unsigned>(port)); // five digits at most
     addrinfo hints;
@@ -154,56 +186,77 @@ uint32_t LinkConnect(const char *host, uint16_t port, uint32_t timeoutMs, LinkSo
     if (resolved != 0) return resolved == EAI_NONAME ? kLinkUnreachable : static_cast<uint32_t>(resolved);
     uint32_t error = kLinkUnreachable;
     SOCKET s = INVALID_SOCKET;
-    const DWORD start = GetTickCount();
     for (const addrinfo *a = found; a != NULL && error != 0; a = a->ai_next) {
         const DWORD spent = GetTickCount() - start;
-        if (spent >= timeoutMs) {
+        if (spent >= options.connectTimeoutMs) {
             error = kLinkTimedOut;
             break;
         }
-        error = ConnectTo(a, timeoutMs - spent, &s);
+        error = ConnectTo(a, options.connectTimeoutMs - spent, &s);
     }
     g_calls.freeResolved(found);
-    if (error == 0) *link = static_cast<LinkSocket>(s);
-    return error;
+    if (error != 0) return error;
+    KeepConnection(s, options, refusals);
+    link->socket = static_cast<uintptr_t>(s);
+    link->receiveWaitMs = kLinkWaitUnset;
+    return 0;
 }
 
-uint32_t LinkSend(LinkSocket link, const void *bytes, uint32_t count, uint32_t *sent) {
+uint32_t LinkSend(LinkSocket *link, const void *bytes, uint32_t count, uint32_t *sent) {
     const char *next = static_cast<const char *>(bytes);
     *sent = 0;
     while (*sent < count) {
-        const int n = g_calls.send(static_cast<SOCKET>(link), next + *sent, static_cast<int>(count - *sent), 0);
+        const int n = g_calls.send(static_cast<SOCKET>(link->socket), next + *sent, static_cast<int>(count - *sent), 0);
         if (n == SOCKET_ERROR) return SocketError();
         *sent += static_cast<uint32_t>(n);
     }
     return 0;
 }
 
-LinkOutcome LinkReceive(LinkSocket link, void *bytes, uint32_t size, int32_t waitMs, uint32_t *received,
+uint32_t LinkSendAtOnce(LinkSocket *link, const void *bytes, uint32_t count) {
+    const SOCKET s = static_cast<SOCKET>(link->socket);
+    if (!SetBlocking(s, false)) return 0;
+    const int n = g_calls.send(s, static_cast<const char *>(bytes), static_cast<int>(count), 0);
+    SetBlocking(s, true);
+    return n == SOCKET_ERROR ? 0 : static_cast<uint32_t>(n);
+}
+
+LinkOutcome LinkReceive(LinkSocket *link, void *bytes, uint32_t size, int32_t waitMs, uint32_t *received,
                         uint32_t *error) {
-    const SOCKET s = static_cast<SOCKET>(link);
+    const SOCKET s = static_cast<SOCKET>(link->socket);
     *received = 0;
-    fd_set readable = OneSocket(s);
-    timeval limit = Interval(waitMs < 0 ? 0 : static_cast<uint32_t>(waitMs));
-    const int ready = g_calls.wait(0, &readable, NULL, NULL, waitMs == kLinkWaitForever ? NULL : &limit);
-    if (ready == SOCKET_ERROR) {
-        *error = SocketError();
-        return kLinkFailed;
+    if (waitMs == 0) {
+        // Readable also when the peer closed or reset, so that is seen too.
+        fd_set readable = OneSocket(s);
+        timeval none = Interval(0);
+        const int ready = g_calls.wait(0, &readable, NULL, NULL, &none);
+        if (ready == SOCKET_ERROR) {
+            *error = SocketError();
+            return kLinkFailed;
+        }
+        if (ready == 0) return kLinkWaitedOut;
+    } else if (waitMs != link->receiveWaitMs) {
+        // The socket bounds its own receive; 0 there is no bound at all.
+        const DWORD wait = waitMs == kLinkWaitForever ? 0 : static_cast<DWORD>(waitMs);
+        if (g_calls.setOption(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char *>(&wait), sizeof wait) != 0) {
+            *error = SocketError();
+            return kLinkFailed;
+        }
+        link->receiveWaitMs = waitMs;
     }
-    if (ready == 0) return kLinkWaitedOut;
     const int n = g_calls.receive(s, static_cast<char *>(bytes), static_cast<int>(size), 0);
     if (n == SOCKET_ERROR) {
         *error = SocketError();
-        return kLinkFailed;
+        return *error == kLinkTimedOut ? kLinkWaitedOut : kLinkFailed;
     }
     if (n == 0) {
-        *error = kLinkConnectionReset;
+        *error = kLinkGracefulClose;
         return kLinkFailed;
     }
     *received = static_cast<uint32_t>(n);
     return kLinkDone;
 }
 
-void LinkClose(LinkSocket link) { g_calls.close(static_cast<SOCKET>(link)); }
+void LinkClose(LinkSocket *link) { g_calls.close(static_cast<SOCKET>(link->socket)); }
 
 uint32_t LinkNowMs() { return GetTickCount(); }

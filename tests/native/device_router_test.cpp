@@ -18,8 +18,8 @@ TEST_F(DeviceRouter, HandlesNoKindMadeReachTheMachinesOwnPortAsGiven) {
         -1,                                // no device
         -2,                                // a pseudo-handle, low bits set
         7,                                 // the library's shape, no kind's
-        static_cast<int32_t>(0x4e0000f3u), // the network tag, slot bits too wide
-        static_cast<int32_t>(0x4f000003u), // another top byte
+        static_cast<int32_t>(0x3e0000f3u), // another top nibble than the network tag's
+        static_cast<int32_t>(0x5f000003u), // and another
     };
     for (const int32_t handle : handles) {
         SCOPED_TRACE(handle);

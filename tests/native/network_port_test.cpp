@@ -89,17 +89,20 @@ TEST_F(NetworkPort, MappedNumberConnectsNegotiatesAndHandsOutAHandleNoKernelHand
     EXPECT_EQ(0, FakeDeviceCalls(kFakeOpen)); // the machine's COM3 is not touched
     EXPECT_STREQ("127.0.0.1", g_fakeLink.host);
     EXPECT_EQ(4001, g_fakeLink.port);
-    EXPECT_EQ(3000u, g_fakeLink.connectTimeoutMs);
+    EXPECT_EQ(3000u, g_fakeLink.options.connectTimeoutMs);
     EXPECT_EQ(0, g_dialogRecorder.count);
     EXPECT_EQ(0u, g_fakeDevice.lastError);
 
     bool willComPort = false;
     for (const ReceivedOption &o : server_.options) willComPort |= o.command == 251 && o.option == 44;
     EXPECT_TRUE(willComPort);
-    // Line errors asked for, so that the server reports them.
-    ASSERT_EQ(1u, server_.settings.size());
-    EXPECT_EQ(10, server_.settings[0].command);
-    EXPECT_EQ(std::vector<uint8_t>{0x1e}, server_.settings[0].value);
+    // The current baud rate asked, which only a server answers, and line
+    // errors asked for, so that the server reports them.
+    ASSERT_EQ(2u, server_.settings.size());
+    EXPECT_EQ(1, server_.settings[0].command);
+    EXPECT_EQ(std::vector<uint8_t>(4, 0), server_.settings[0].value);
+    EXPECT_EQ(10, server_.settings[1].command);
+    EXPECT_EQ(std::vector<uint8_t>{0x1e}, server_.settings[1].value);
 
     NetworkPortState state;
     ASSERT_TRUE(DescribeNetworkPort(handle, &state));
@@ -383,20 +386,30 @@ TEST_F(NetworkPort, DropMidWriteTakesTheWriteFailurePathWithTheSocketsCode) {
     EXPECT_EQ(0, io.transferred);
 }
 
+// Bytes that came before a drop are data like any other: counted, and read
+// with success; the failure is for the first call that finds none left.
 TEST_F(NetworkPort, DropMidReadHandsOutWhatCameThenTheReadAndLineFailurePaths) {
     ASSERT_GT(OpenMapped(), 0);
     server_.Send(ScriptedServer::Data("hi"));
     g_fakeLink.receiveError = kReset;
+    CommErrorParams p = {9, kSentinel, kSentinel, kSentinel};
+    EXPECT_NE(0, GetCommError32(&p));
+    EXPECT_EQ(2, p.inQueue);
+    EXPECT_EQ(0, p.errors);
     CommIoParams read = {g_portContext.handle, kSentinel, 5, kSentinel, kSentinel};
+    EXPECT_EQ(2, ReadComm32(&read));
+    EXPECT_EQ(std::string("hi"), std::string(reinterpret_cast<char *>(g_portContext.readBuffer), 2));
+    EXPECT_EQ(0, g_dialogRecorder.count);
+
     EXPECT_EQ(-1, ReadComm32(&read));
-    EXPECT_EQ(2, read.transferred);
+    EXPECT_EQ(0, read.transferred);
     EXPECT_EQ(10054, read.error);
     ASSERT_EQ(1, g_dialogRecorder.count);
     EXPECT_STREQ("Read Error", g_dialogRecorder.dialogs[0].body);
     EXPECT_STREQ("Read 5 bytes", g_dialogRecorder.dialogs[0].title);
     EXPECT_FALSE(LogFileExists()); // reads are not logged
 
-    CommErrorParams p = {9, kSentinel, kSentinel, kSentinel};
+    p = {9, kSentinel, kSentinel, kSentinel};
     EXPECT_EQ(0, GetCommError32(&p));
     EXPECT_EQ(10054, p.errors);
     EXPECT_EQ(0, p.ok);

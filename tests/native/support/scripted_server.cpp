@@ -37,6 +37,10 @@ std::string ScriptedServer::Subnegotiation(uint8_t code, const std::string &valu
 void ScriptedServer::Send(const std::string &raw) { FakeLinkPeerSends(raw.data(), static_cast<uint32_t>(raw.size())); }
 
 void ScriptedServer::Peer(const uint8_t *bytes, uint32_t count) {
+    if (g_server->script_.echo) {
+        FakeLinkPeerSends(bytes, count);
+        return;
+    }
     for (uint32_t i = 0; i < count; ++i) g_server->Take(bytes[i]);
 }
 
@@ -90,9 +94,11 @@ void ScriptedServer::Take(uint8_t byte) {
         if (sub_.size() < 2 || sub_[0] != COM_PORT) return;
         settings.push_back(ReceivedSetting{sub_[1], std::vector<uint8_t>(sub_.begin() + 2, sub_.end())});
         const uint8_t code = sub_[1];
-        if (code < 1 || code > 4 || !script_.confirmSettings) return;
+        if (code < 1 || code > 4) return;
         std::string value(sub_.begin() + 2, sub_.end());
-        const uint32_t override = script_.confirmOverride[code];
+        const bool question = value.find_first_not_of('\0') == std::string::npos;
+        if (question ? !script_.answerQuestions : !script_.confirmSettings) return;
+        const uint32_t override = question ? script_.current[code] : script_.confirmOverride[code];
         if (override != 0) {
             if (code == 1) {
                 value = std::string{static_cast<char>(override >> 24), static_cast<char>(override >> 16),

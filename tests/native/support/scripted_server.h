@@ -19,6 +19,11 @@ struct ServerScript {
     // A confirmation with this value instead of the one asked (0: as asked),
     // by setting code 1..4.
     uint32_t confirmOverride[5] = {0, 0, 0, 0, 0};
+    // What a request with value 0 (the current value, please) is told, by
+    // setting code 1..4.
+    uint32_t current[5] = {0, 9600, 8, 1, 1};
+    bool answerQuestions = true; // answer requests for the current value at all
+    bool echo = false;           // send every byte back instead, as a loopback plug behind a raw port
 };
 
 struct ReceivedOption {

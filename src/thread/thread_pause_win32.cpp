@@ -1,0 +1,5 @@
+#include "thread_pause.h"
+
+#include <windows.h>
+
+void ThreadPause(uint32_t ms) { Sleep(ms); }
