@@ -22,8 +22,8 @@ then misbehave; all but restart confirm no setting in time:
                          connection was last given, in ASCII
 The raw TCP ones speak no Telnet at all:
   no-reading             never reads (its receive buffer kept small)
-  data-then-close        500 bytes, then an orderly close
-  data-then-reset        500 bytes, then a reset
+  data-then-close        500 bytes, then half a second later an orderly close
+  data-then-reset        500 bytes, then half a second later a reset
   silent                 "hello", then nothing, and no close for a minute
                          (the dead path's server: the path, not the
                          server, is taken away)
@@ -264,7 +264,7 @@ def no_reading(conn):
 def data_then(reset):
     def behaviour(conn):
         conn.sendall(DROP_DATA)
-        time.sleep(0.2)
+        time.sleep(0.5)
         if reset:
             conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))
         else:

@@ -32,6 +32,22 @@ inline std::string WriteEntry(uint32_t code) { return "  WriteFile error = " + C
 
 inline std::string SettingsEntry(uint32_t code) { return "  SetCommState32 Bad! error = " + CodePair(code) + "\r\n"; }
 
+// The entry the first network open of a process leaves where the platform
+// refuses the retransmission limit (TCP_MAXRT): Wine 8 does, with 10042.
+inline std::string RetransmitLimitEntry(uint32_t code) {
+    return "  OpenComm32 TCP_MAXRT error = " + CodePair(code) +
+           ", a write to a dead path waits out the system's retransmissions\r\n";
+}
+
+// A log as the calls themselves wrote it: without that entry, which only
+// says what the platform lacks.
+inline std::string WithoutRetransmitLimitEntry(std::string log) {
+    const std::string note = RetransmitLimitEntry(10042);
+    const size_t at = log.find(note);
+    if (at != std::string::npos) log.erase(at, note.size());
+    return log;
+}
+
 // The failed line query's text, as its dialog's title shows it.
 inline std::string LineQueryText(uint32_t code, int32_t id, int32_t handle) {
     return "  GetCommError error = " + CodePair(code) + "; ID=" + std::to_string(id) + ":" + std::to_string(handle) +

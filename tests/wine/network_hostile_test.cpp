@@ -43,6 +43,7 @@ const uint32_t kTimedOut = 10060;
 
 // What the drop servers send before they go: 1 + i % 251, never a zero.
 const size_t kDropBytes = 500;
+const DWORD kDropAfterMs = 500; // after the bytes
 char DropByte(size_t i) { return static_cast<char>(1 + i % 251); }
 
 std::string Url(const char *scheme, const char *portFile, const char *options) {
@@ -222,36 +223,42 @@ TEST_F(HostileServerTest, AServerThatStopsReadingFailsTheWriteAfterItsTimeOut) {
     ASSERT_EQ(1u, dialogs_.seen().size());
     EXPECT_EQ("Write Error", dialogs_.seen()[0].body);
     EXPECT_EQ("Write 1024 bytes", dialogs_.seen()[0].title);
-    EXPECT_EQ(oracle::WriteEntry(kTimedOut), oracle::ReadLogFile());
+    EXPECT_EQ(oracle::WriteEntry(kTimedOut), oracle::WithoutRetransmitLimitEntry(oracle::ReadLogFile()));
 }
 
 // The bytes a server sent before it went are handed out as data, in
 // order, with success; the first call that needs the connection after
 // them fails with the kind of drop it was.
 TEST_F(HostileServerTest, BytesBeforeADropAreDataAndTheDropIsToldByItsKind) {
+    // Under Wine 8 a reset reads as an orderly close unless a receive is
+    // waiting when it comes (measured with raw Winsock too), so the reset
+    // is met by reads that wait, once the bytes are taken.
     const struct {
         const char *what;
         int port;
         uint32_t code;
+        bool readWhileItGoes;
     } cases[] = {
-        {"orderly close", kDataThenClosePort, kGracefulDisconnect},
-        {"reset", kDataThenResetPort, kConnectionReset},
+        {"orderly close", kDataThenClosePort, kGracefulDisconnect, false},
+        {"reset", kDataThenResetPort, kConnectionReset, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         dialogs_.Clear();
         ASSERT_GT(Open(c.port), 0);
-        Sleep(600); // the server has sent and gone
-        CommErrorParams line = {2, kSentinel, kSentinel, kSentinel};
-        EXPECT_NE(0, dll().GetCommError32(&line));
-        EXPECT_EQ(static_cast<int32_t>(kDropBytes), line.inQueue);
-        EXPECT_EQ(0, line.errors);
+        if (!c.readWhileItGoes) {
+            Sleep(kDropAfterMs + 400); // the server has sent and gone
+            CommErrorParams line = {2, kSentinel, kSentinel, kSentinel};
+            EXPECT_NE(0, dll().GetCommError32(&line));
+            EXPECT_EQ(static_cast<int32_t>(kDropBytes), line.inQueue);
+            EXPECT_EQ(0, line.errors);
+        }
 
         size_t got = 0;
         CommIoParams io;
         while (got < kDropBytes) {
             const int32_t n = Read(3, &io);
-            ASSERT_GT(n, 0) << "at byte " << got << ", error " << io.error;
+            ASSERT_GE(n, 0) << "at byte " << got << ", error " << io.error;
             std::string expected;
             for (int32_t i = 0; i < n; ++i) expected += DropByte(got + static_cast<size_t>(i));
             ASSERT_EQ(expected, Staged(n)) << "at byte " << got;
@@ -259,9 +266,11 @@ TEST_F(HostileServerTest, BytesBeforeADropAreDataAndTheDropIsToldByItsKind) {
         }
         EXPECT_TRUE(dialogs_.seen().empty());
 
-        EXPECT_EQ(-1, Read(3, &io));
+        int32_t n = 0;
+        for (DWORD start = GetTickCount(); n == 0 && Since(start) < kDropAfterMs + 2000;) n = Read(3, &io);
+        EXPECT_EQ(-1, n);
         EXPECT_EQ(static_cast<int32_t>(c.code), io.error);
-        line = CommErrorParams{3, kSentinel, kSentinel, kSentinel};
+        CommErrorParams line = {3, kSentinel, kSentinel, kSentinel};
         EXPECT_EQ(0, dll().GetCommError32(&line));
         EXPECT_EQ(static_cast<int32_t>(c.code), line.errors);
         CloseCommParams close = {handle_};
@@ -296,7 +305,7 @@ TEST_F(HostileServerTest, ARawEchoBehindAnRfc2217UrlIsRefusedAtOpen) {
     const std::string line = trace.substr(call, trace.find('\n', call) - call);
     EXPECT_NE(std::string::npos, line.find("= -1 failed: 0x3a:58")) << "not ERROR_BAD_NET_RESP: " << line;
     EXPECT_TRUE(dialogs_.seen().empty());
-    EXPECT_FALSE(FileExists(kLogFileName));
+    EXPECT_EQ("", oracle::WithoutRetransmitLimitEntry(oracle::ReadLogFile()));
 }
 
 // The server hangs up and comes back a second later. The call that sees

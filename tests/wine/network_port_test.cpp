@@ -155,7 +155,7 @@ TEST_F(NetworkPortTest, TheSettingsTheCallerAsksForReachThePseudoTerminal) {
     ASSERT_TRUE(ControlRequest(kNetworkControl, "stty"));
     EXPECT_NE(std::string::npos, PortsFile("network-control.stty").find(" -cstopb "));
     EXPECT_TRUE(dialogs_.seen().empty());
-    EXPECT_FALSE(FileExists("Sevrinport.txt"));
+    EXPECT_EQ("", oracle::WithoutRetransmitLimitEntry(oracle::ReadLogFile()));
 }
 
 TEST_F(NetworkPortTest, AFullBufferCrossesBothWaysWith0xFFIntact) {
@@ -208,21 +208,23 @@ TEST_F(NetworkPortTest, AServerKilledMidStreamTakesEachCallsFailurePath) {
     ASSERT_EQ("first", ReceiveBytes(far_.get(), 5, 3000));
     ASSERT_TRUE(ControlRequest(kNetworkControl, "stop"));
 
-    EXPECT_EQ(-1, Write("second", &io));
-    const int32_t code = io.error;
+    // The read meets the close first: a socket takes a write's bytes until
+    // the peer's reset comes back, and the library sends without a look.
+    CommIoParams read = {handle_, kSentinel, 4, kSentinel, kSentinel};
+    EXPECT_EQ(-1, dll().ReadComm32(&read));
+    const int32_t code = read.error;
     EXPECT_NE(0, code);
     EXPECT_NE(kSentinel, code);
     ASSERT_EQ(1u, dialogs_.seen().size());
-    EXPECT_EQ("Write Error", dialogs_.seen()[0].body);
-    EXPECT_EQ("Write 6 bytes", dialogs_.seen()[0].title);
-    EXPECT_EQ(oracle::WriteEntry(code), oracle::ReadLogFile());
+    EXPECT_EQ("Read Error", dialogs_.seen()[0].body);
+    EXPECT_EQ("Read 4 bytes", dialogs_.seen()[0].title);
 
-    CommIoParams read = {handle_, kSentinel, 4, kSentinel, kSentinel};
-    EXPECT_EQ(-1, dll().ReadComm32(&read));
-    EXPECT_EQ(code, read.error);
+    EXPECT_EQ(-1, Write("second", &io));
+    EXPECT_EQ(code, io.error);
     ASSERT_EQ(2u, dialogs_.seen().size());
-    EXPECT_EQ("Read Error", dialogs_.seen()[1].body);
-    EXPECT_EQ("Read 4 bytes", dialogs_.seen()[1].title);
+    EXPECT_EQ("Write Error", dialogs_.seen()[1].body);
+    EXPECT_EQ("Write 6 bytes", dialogs_.seen()[1].title);
+    EXPECT_EQ(oracle::WriteEntry(code), oracle::WithoutRetransmitLimitEntry(oracle::ReadLogFile()));
 
     CommErrorParams line = {3, kSentinel, kSentinel, kSentinel};
     EXPECT_EQ(0, dll().GetCommError32(&line));
