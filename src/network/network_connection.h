@@ -50,6 +50,7 @@ struct Connection {
     bool dropReported;      // a call has failed with the failure; reconnect=1 may now connect
     bool serverShown;       // the peer answered as only a COM-PORT server answers
     bool echoed;            // the peer sent a client's COM-PORT request back
+    bool heardSinceSend;    // a receive brought bytes since the last data sent
     bool mismatch;          // a setting was answered with another value
     bool settingsConfirmed; // the last settings sent were all confirmed
     bool everConfirmed;     // some settings were all confirmed once: those in `kept`

@@ -44,9 +44,9 @@ LinkOptions OptionsOf(const PortUrl &url) {
     return o;
 }
 
-// Connects c's socket and, for rfc2217, negotiates the COM-PORT option,
-// all by start plus the connect time-out; 0, or the error that refused it.
-// The slot's Telnet and confirmation state start afresh; its data stay.
+// Connects c's socket by start plus the connect time-out; 0, or the
+// error that refused it. The slot's Telnet and confirmation state start
+// afresh; its data stay.
 uint32_t ConnectSocket(Connection *c, uint32_t start) {
     LinkRefusals refusals;
     LinkOptions options = OptionsOf(c->url);
@@ -55,15 +55,24 @@ uint32_t ConnectSocket(Connection *c, uint32_t start) {
     const uint32_t error =
         left == 0 ? kLinkTimedOut : LinkConnect(c->url.host, c->url.port, options, &c->link, &refusals);
     if (error != 0) return error;
-    c->connected = true;
     if (refusals.retransmitLimit != 0) LogRetransmitLimitRefused(refusals.retransmitLimit);
+    const SpinLockHeld held(&c->lock);
+    c->connected = true;
     TelnetDecoderReset(&c->decoder);
     TelnetNegotiationReset(&c->negotiation);
     c->serverShown = false;
     c->echoed = false;
+    c->heardSinceSend = false;
     memset(c->owed, 0, sizeof c->owed);
     c->failure = 0;
-    if (c->url.kind != kPortRfc2217) return 0;
+    return 0;
+}
+
+// Connects and, for rfc2217, negotiates the COM-PORT option, all by start
+// plus the connect time-out.
+uint32_t Connect(Connection *c, uint32_t start) {
+    const uint32_t error = ConnectSocket(c, start);
+    if (error != 0 || c->url.kind != kPortRfc2217) return error;
     return NegotiateComPort(c, start);
 }
 
@@ -88,7 +97,7 @@ DeviceHandle Open(const char *urlText) {
         c->url = url;
         CopyBounded(c->urlText, urlText, sizeof c->urlText);
         c->settings = StartingSettings();
-        refused = ConnectSocket(c, start);
+        refused = Connect(c, start);
         if (refused != 0) ReleaseConnection(c);
     }
     NoteRefusedOpen(refused);
@@ -106,8 +115,9 @@ uint32_t ResendSettings(Connection *c) {
 }
 
 // With reconnect=1, a call that needs the connection after its drop was
-// reported connects again, once, within the connect time-out; only while
-// no other thread sends or receives. 0 once connected.
+// reported connects again, once, within the connect time-out. The socket
+// is swapped only while no other thread sends or receives; the handshake
+// then runs as any other call's exchange. 0 once connected.
 uint32_t Reconnect(Connection *c) {
     if (!c->url.reconnect || !c->dropReported) return ConnectionFailure(c);
     if (!SpinLockTry(&c->receiver)) return ConnectionFailure(c);
@@ -116,11 +126,13 @@ uint32_t Reconnect(Connection *c) {
         return ConnectionFailure(c);
     }
     const LastErrorKept kept;
+    const uint32_t start = LinkNowMs();
     if (c->connected) LinkClose(&c->link);
     c->connected = false;
-    uint32_t error = ConnectSocket(c, LinkNowMs());
+    uint32_t error = ConnectSocket(c, start);
     SpinLockGive(&c->sender);
     SpinLockGive(&c->receiver);
+    if (error == 0 && c->url.kind == kPortRfc2217) error = NegotiateComPort(c, start);
     if (error == 0) error = ResendSettings(c);
     if (error != 0) {
         RecordFailure(c, error);

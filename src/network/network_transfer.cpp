@@ -27,8 +27,21 @@ uint32_t DataBytesSent(const uint8_t *data, uint32_t taken, uint32_t sentRaw, Po
 uint32_t SendData(Connection *c, const void *bytes, uint32_t count, uint32_t *written) {
     const LastErrorKept kept;
     const uint32_t start = LinkNowMs();
-    // Nothing is received first: a server that went away is found by the
-    // send itself, or was found by a receive before.
+    // A server that went away since it last sent is found before more bytes
+    // vanish into the network: one look at the socket, what it finds kept
+    // for the next read. A write that answers what the server just sent
+    // (a request after its reply: the common exchange) skips the look,
+    // which would cost as much as the send, and so does one while another
+    // thread receives, since that thread finds the drop.
+    bool look = false;
+    {
+        const SpinLockHeld held(&c->lock);
+        look = !c->heardSinceSend;
+    }
+    if (look && SpinLockTry(&c->receiver)) {
+        (void)ReceiveFromServer(c, 0);
+        SpinLockGive(&c->receiver);
+    }
     if (ConnectionFailure(c) != 0) return ConnectionFailure(c);
     // Only another write, or a settings request, holds the sender.
     const uint32_t budget = c->url.writeTimeoutMs == 0 ? kNoReadTimeout : c->url.writeTimeoutMs;
@@ -52,6 +65,10 @@ uint32_t SendData(Connection *c, const void *bytes, uint32_t count, uint32_t *wr
         *written += error == 0 ? taken : DataBytesSent(next, taken, sent, c->url.kind);
     }
     SpinLockGive(&c->sender);
+    {
+        const SpinLockHeld held(&c->lock);
+        c->heardSinceSend = false;
+    }
     // A send that timed out leaves the stream cut anywhere: the connection
     // is as unusable as one reset.
     if (error != 0) RecordFailure(c, error);

@@ -92,7 +92,7 @@ void TakeIn(Connection *c, const uint8_t *raw, uint32_t count, Answers *answers)
 
 } // namespace
 
-ReceiveOutcome ReceiveFromServer(Connection *c, int32_t waitMs) {
+ReceiveOutcome ReceiveFromServer(Connection *c, int32_t waitMs, uint32_t *taken) {
     uint32_t room = 0;
     {
         const SpinLockHeld held(&c->lock);
@@ -110,11 +110,13 @@ ReceiveOutcome ReceiveFromServer(Connection *c, int32_t waitMs) {
         return kReceiveFailed;
     }
     if (outcome == kLinkWaitedOut) return kReceivedNothing;
+    if (taken != NULL) *taken = n;
     Answers answers;
     answers.count = 0;
     {
         const SpinLockHeld held(&c->lock);
         TakeIn(c, raw, n, &answers);
+        c->heardSinceSend = true;
     }
     // Dropped when a writer holds the socket or it is full: never waited for.
     if (answers.count != 0 && SpinLockTry(&c->sender)) {
@@ -126,8 +128,12 @@ ReceiveOutcome ReceiveFromServer(Connection *c, int32_t waitMs) {
 
 void ReceiveWaiting(Connection *c) {
     if (!SpinLockTry(&c->receiver)) return;
-    // As many receives as fill the data buffer, at most.
-    for (uint32_t i = 0; i < kReceivedSize / kChunkSize; ++i)
-        if (ReceiveFromServer(c, 0) != kReceivedBytes) break;
+    // As many bytes as fill the data buffer, at most.
+    uint32_t taken = 0;
+    while (taken < kReceivedSize) {
+        uint32_t n = 0;
+        if (ReceiveFromServer(c, 0, &n) != kReceivedBytes) break;
+        taken += n;
+    }
     SpinLockGive(&c->receiver);
 }

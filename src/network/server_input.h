@@ -19,7 +19,8 @@ enum ReceiveOutcome { kReceivedBytes, kReceivedNothing, kReceivedBufferFull, kRe
 // taking in never makes more data bytes than it reads. Answers to option
 // requests go out only if the socket takes them at once and no other
 // thread is sending; a server that floods requests gets fewer answers.
-ReceiveOutcome ReceiveFromServer(Connection *c, int32_t waitMs);
+// *taken, when given, is the count of bytes the socket handed over.
+ReceiveOutcome ReceiveFromServer(Connection *c, int32_t waitMs, uint32_t *taken = NULL);
 // What the server has sent so far, without waiting: at most as many bytes
 // as the data buffer holds, so that a server that never stops sending
 // cannot hold the call. Takes the receiver if it is free; does nothing

@@ -51,7 +51,12 @@ void FakeLinkReset() {
 void FakeLinkPeerSends(const void *bytes, uint32_t count) {
     std::lock_guard<std::recursive_mutex> held(g_lock);
     FakeLink &l = g_fakeLink;
-    if (l.toClientPos == l.toClientCount) l.toClientPos = l.toClientCount = 0;
+    if (l.toClientCount + count > kFakeLinkBytes) {
+        // Room made at the front for a peer that goes on sending.
+        memmove(l.toClient, l.toClient + l.toClientPos, l.toClientCount - l.toClientPos);
+        l.toClientCount -= l.toClientPos;
+        l.toClientPos = 0;
+    }
     if (count > kFakeLinkBytes - l.toClientCount) count = kFakeLinkBytes - l.toClientCount;
     memcpy(l.toClient + l.toClientCount, bytes, count);
     l.toClientCount += count;
@@ -82,9 +87,16 @@ uint32_t LinkConnect(const char *host, uint16_t port, const LinkOptions &options
 }
 
 uint32_t LinkSend(LinkSocket *, const void *bytes, uint32_t count, uint32_t *sent) {
-    std::lock_guard<std::recursive_mutex> held(g_lock);
+    std::unique_lock<std::recursive_mutex> held(g_lock);
     FakeLink &l = g_fakeLink;
     LeaveLastError();
+    // A peer that answers what it is sent can run only as far ahead of the
+    // reader as the network holds.
+    if (l.realTime) {
+        g_arrived.wait(held, [count] {
+            return kFakeLinkBytes - (g_fakeLink.toClientCount - g_fakeLink.toClientPos) >= 2 * count;
+        });
+    }
     const uint32_t n = Take(bytes, count, l.sendLimit);
     if (l.sendLimit != kFakeLinkNoLimit) l.sendLimit -= n;
     *sent = n;
@@ -131,6 +143,8 @@ LinkOutcome LinkReceive(LinkSocket *, void *bytes, uint32_t size, int32_t waitMs
     if (l.chunk != 0 && n > l.chunk) n = l.chunk;
     memcpy(bytes, l.toClient + l.toClientPos, n);
     l.toClientPos += n;
+    g_arrived.notify_all(); // room for a sender
+    l.nowMs += l.msPerReceive;
     *received = n;
     return kLinkDone;
 }

@@ -29,6 +29,9 @@ struct FakeLink {
     uint32_t toClientCount;
     uint32_t toClientPos;
     uint32_t chunk; // most bytes one receive hands out; 0 no limit
+    // Time each receive that hands out bytes takes: a server that streams
+    // without a pause.
+    uint32_t msPerReceive;
 
     uint8_t fromClient[kFakeLinkBytes]; // every byte the library sent
     uint32_t fromClientCount;

@@ -250,7 +250,15 @@ LinkOutcome LinkReceive(LinkSocket *link, void *bytes, uint32_t size, int32_t wa
         return *error == kLinkTimedOut ? kLinkWaitedOut : kLinkFailed;
     }
     if (n == 0) {
-        *error = kLinkGracefulClose;
+        // A reset can reach the receive as an end of stream, its error kept
+        // on the socket instead (so Wine reports one): asked only here, so
+        // a close costs the question and nothing else does.
+        int soError = 0;
+        int length = sizeof soError;
+        const bool reset =
+            g_calls.getOption(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&soError), &length) == 0 &&
+            static_cast<uint32_t>(soError) == kLinkConnectionReset;
+        *error = reset ? kLinkConnectionReset : kLinkGracefulClose;
         return kLinkFailed;
     }
     *received = static_cast<uint32_t>(n);

@@ -107,6 +107,8 @@ TEST(TelnetDecoding, SeparatesDataCommandsAndSubnegotiationsWithBoundedBodies) {
         {"body of exactly the bound is kept",
          Bytes({255, 250}) + std::string(kMaxSubnegotiation, 1) + Bytes({255, 240}),
          "[SB 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1]"},
+        {"body one over the bound is dropped whole",
+         Bytes({255, 250}) + std::string(kMaxSubnegotiation + 1, 1) + Bytes({255, 240, 'k'}), "[dropped]k"},
         {"body cut by an option request", Bytes({255, 250, 44, 101, 0, 255, 251, 3, 'q'}), "[dropped][251 3]q"},
         {"body cut by a one-byte command", Bytes({255, 250, 44, 101, 255, 241, 'q'}), "[dropped]q"},
         {"empty body", Bytes({255, 250, 255, 240}), "[SB]"},

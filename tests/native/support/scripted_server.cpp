@@ -97,7 +97,8 @@ void ScriptedServer::Take(uint8_t byte) {
         if (code < 1 || code > 4) return;
         std::string value(sub_.begin() + 2, sub_.end());
         const bool question = value.find_first_not_of('\0') == std::string::npos;
-        if (question ? !script_.answerQuestions : !script_.confirmSettings) return;
+        if (question ? !script_.answerQuestions : !script_.confirmSettings || !(script_.confirmCodes & (1u << code)))
+            return;
         const uint32_t override = question ? script_.current[code] : script_.confirmOverride[code];
         if (override != 0) {
             if (code == 1) {

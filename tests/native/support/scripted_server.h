@@ -16,6 +16,7 @@ struct ServerScript {
     bool acceptComPort = true; // DO COM-PORT to the client's WILL, or DONT
     bool answerOptions = true; // answer option requests at all
     bool confirmSettings = true;
+    uint8_t confirmCodes = 0x1e; // bit n: setting code n is confirmed (when confirmSettings)
     // A confirmation with this value instead of the one asked (0: as asked),
     // by setting code 1..4.
     uint32_t confirmOverride[5] = {0, 0, 0, 0, 0};
