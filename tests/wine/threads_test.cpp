@@ -8,13 +8,16 @@
 // the time-outs; a dialog on any thread is read and dismissed, never left
 // to hang it. What callers may rely on is in docs/threads.md.
 #include "support/cable_control.h"
+#include "support/own_process.h"
 #include "support/sevrinport_fixture.h"
 #include "winsupport/mapped_library.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <atomic>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <vector>
 
@@ -152,22 +155,30 @@ struct LineKind {
     const char *name;
     int nearPort;
     int farPort;
-    // For a network port: the scheme, and the file in which the
-    // environment wrote its server's port; NULL for a local port.
+    // For a network port: the scheme, the file in which the environment
+    // wrote its server's port, and the control request that makes the
+    // server hang up; NULL for a local port.
     const char *scheme;
     const char *serverPortFile;
+    const char *hangUp;
 };
+
+// What a failure names the case by.
+void PrintTo(const LineKind &line, std::ostream *out) { *out << line.name << " port"; }
+
+const char kNetworkControl[] = "network-control";
 
 const int kMappedPort = kUnmappedPort; // a number the test's map takes over
 const LineKind kLines[] = {
-    {"local", kCablePort, kCableFarPort, NULL, NULL},
-    {"socket", kMappedPort, kSocketFarPort, "socket", "socket-relay.port"},
-    {"rfc2217", kMappedPort, kNetworkFarPort, "rfc2217", "rfc2217.port"},
+    {"local", kCablePort, kCableFarPort, NULL, NULL, NULL},
+    {"socket", kMappedPort, kSocketFarPort, "socket", "socket-relay.port", "drop-relay"},
+    {"rfc2217", kMappedPort, kNetworkFarPort, "rfc2217", "rfc2217.port", "stop"},
 };
 
 // How long the local port's run took, once it has run: a network port's
-// must be of the same order.
+// must be of the same order. A network run's own process is told it.
 DWORD g_localRunMs = 0;
+const char kLocalRunVariable[] = "SEVRINPORT_LOCAL_THREADS_RUN_MS";
 const DWORD kNetworkRunFactor = 10;
 
 } // namespace
@@ -187,7 +198,7 @@ protected:
         const std::string server = PortsFile(line.serverPortFile);
         ASSERT_FALSE(server.empty()) << "no " << line.serverPortFile << ": run under run-wine-tests.sh";
         if (std::string(line.scheme) == "rfc2217") {
-            ASSERT_TRUE(ControlRequest("network-control", "start")) << "the RFC 2217 server did not start";
+            ASSERT_TRUE(ControlRequest(kNetworkControl, "start")) << "the RFC 2217 server did not start";
         }
         // The map's read time-out stands in for the one a local port's handle is given.
         const std::string url = std::string(line.scheme) + "://127.0.0.1:" + server +
@@ -330,6 +341,17 @@ protected:
 TEST_P(ThreadsTest, AReaderAWriterAndALineQueryAtOnceMoveEveryByteInOrder) {
     const LineKind &line = GetParam();
     const bool local = line.scheme == NULL;
+    // A network call that never returns can be stopped only with its
+    // process: one of its own, so that the other tests still run.
+    if (!local && !InOwnProcess()) {
+        SetEnvironmentVariableA(kLocalRunVariable, std::to_string(g_localRunMs).c_str());
+        EXPECT_EQ(0, RunTestInOwnProcess(kRunBudgetMs + 20000)) << "in a process of its own";
+        SetEnvironmentVariableA(kLocalRunVariable, NULL);
+        return;
+    }
+    char localRun[16] = {0};
+    if (!local && GetEnvironmentVariableA(kLocalRunVariable, localRun, sizeof localRun) > 0)
+        g_localRunMs = static_cast<DWORD>(strtoul(localRun, NULL, 10));
     ScopedHandle farEnd(OpenPortDirectly(line.farPort));
     ASSERT_TRUE(farEnd.valid()) << "far end COM" << line.farPort << " did not open";
     ASSERT_TRUE(ResetLine(farEnd.get()));
@@ -389,11 +411,22 @@ TEST_P(ThreadsTest, AReaderAWriterAndALineQueryAtOnceMoveEveryByteInOrder) {
         // A call that does not end: abort the port's I/O, and if even that
         // does not free the threads, end the program rather than run on
         // beside them, saying why. A network port's handle is the
-        // library's own: only its far end can be aborted.
+        // library's own: its server hangs up instead, which ends every
+        // wait on the socket.
         run.stop = true;
-        if (local) PurgeComm(AsHandle(nearEnd), PURGE_RXABORT | PURGE_TXABORT | PURGE_RXCLEAR | PURGE_TXCLEAR);
-        PurgeComm(run.farEnd, PURGE_RXABORT | PURGE_TXABORT | PURGE_RXCLEAR | PURGE_TXCLEAR);
-        if (WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, 5000) == WAIT_TIMEOUT) {
+        // The library may reconnect or a client may arrive late, so a hang-up
+        // is asked for more than once.
+        DWORD freed = WAIT_TIMEOUT;
+        for (int attempt = 0; attempt < 3 && freed == WAIT_TIMEOUT; ++attempt) {
+            if (local) {
+                PurgeComm(AsHandle(nearEnd), PURGE_RXABORT | PURGE_TXABORT | PURGE_RXCLEAR | PURGE_TXCLEAR);
+            } else {
+                ControlRequest(kNetworkControl, line.hangUp);
+            }
+            PurgeComm(run.farEnd, PURGE_RXABORT | PURGE_TXABORT | PURGE_RXCLEAR | PURGE_TXCLEAR);
+            freed = WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, 2000);
+        }
+        if (freed == WAIT_TIMEOUT) {
             printf("threads: hung, %s; ending the program\n", stuck.c_str());
             fflush(stdout);
             TerminateProcess(GetCurrentProcess(), 3);
