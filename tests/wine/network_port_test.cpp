@@ -11,6 +11,7 @@
 
 #include "oracles/log_entries.h"
 #include "oracles/log_file.h"
+#include "support/own_process.h"
 #include "support/byte_patterns.h"
 #include "support/cable_control.h"
 #include "support/scratch_directory.h"
@@ -105,22 +106,7 @@ protected:
 // another test's network open, this one runs again in a process of its own.
 TEST_F(NetworkPortTest, TheSocketsLibraryIsLoadedAtTheFirstNetworkOpenFromTheSystemFolder) {
     if (GetModuleHandleA("ws2_32.dll") != NULL) {
-        char program[MAX_PATH] = {0};
-        ASSERT_NE(0u, GetModuleFileNameA(NULL, program, MAX_PATH));
-        const ::testing::TestInfo *self = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string command =
-            std::string("\"") + program + "\" --gtest_filter=" + self->test_suite_name() + "." + self->name();
-        STARTUPINFOA startup;
-        ZeroMemory(&startup, sizeof startup);
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION child;
-        ASSERT_TRUE(CreateProcessA(program, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &child));
-        CloseHandle(child.hThread);
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child.hProcess, 60000));
-        DWORD code = 1;
-        GetExitCodeProcess(child.hProcess, &code);
-        CloseHandle(child.hProcess);
-        EXPECT_EQ(0u, code) << "in a process of its own";
+        EXPECT_EQ(0, RunTestInOwnProcess(60000)) << "in a process of its own";
         return;
     }
     const int32_t local = Open(kLocalPort);
