@@ -485,7 +485,8 @@
       let best = null, distance = 5;
       for (const m of drawnMarks) {
         if (y < m.y0 || y > m.y1) continue;
-        const d = x < m.x0 ? m.x0 - x : x > m.x1 ? x - m.x1 : 0;
+        // A call before a process's load or unload marker at the same place.
+        const d = (x < m.x0 ? m.x0 - x : x > m.x1 ? x - m.x1 : 0) + (r.kind[m.entry] < KIND_NAMES.length ? 0 : 2);
         if (d < distance) { best = m; distance = d; }
       }
       return best;
