@@ -68,9 +68,8 @@ void LogRefused(const char *path, const char *why) {
 // map; what only an open finds out is logged here.
 bool ReadEntry(const char *entry, char *path, size_t size, ReplayOptions *options, uint32_t *code) {
     char given[kReplayPathSize];
-    const char *reason = NULL;
     *code = kErrorBadReplayOptions;
-    if (!ParseReplayEntry(entry, given, sizeof given, options, &reason)) return false;
+    if (!ParseReplayEntry(entry, given, sizeof given, options)) return false;
     if (!ReplayFullPath(given, path, size)) {
         LogRefused(given, "the path is too long");
         return false;

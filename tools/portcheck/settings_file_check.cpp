@@ -1,7 +1,7 @@
 #include "settings_file_check.h"
 
 #include "map_entry_text.h"
-#include "network/map_entry.h"
+#include "port_map/map_entry.h"
 #include "network_ports.h"
 #include "platform_text.h"
 #include "settings/settings_keys.h"
