@@ -24,9 +24,9 @@ struct EntryOption {
     EntryOptionType type;
     uint32_t minimum;
     uint32_t maximum;
-    uint32_t byDefault;      // a number, or a word's index; unused for text
+    uint32_t byDefault;       // a number, or a word's index; unused for text
     const char *const *words; // a word option's words, NULL-terminated
-    const char *unit;        // "milliseconds", for the refusal's words; NULL for none
+    const char *unit;         // "milliseconds", for the refusal's words; NULL for none
 };
 
 // The most options one kind may declare.

@@ -1,11 +1,9 @@
 #include "map_devices.h"
 
+#include "../device/library_handle.h"
 #include "../loop/loop_device.h"
-#include "../loop/loop_handle.h"
 #include "../network/network_device.h"
-#include "../network/network_handle.h"
 #include "../replay/replay_device.h"
-#include "../replay/replay_handle.h"
 #include "../text/bounded_text.h"
 #include "map_grammar.h"
 

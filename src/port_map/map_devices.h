@@ -9,9 +9,10 @@
 //          label opens with this row's kind (rfc2217:// and socket:// are
 //          both "network").
 //   kind   its device operations (../device/device_kind.h).
-//   tag    the tag of the handles the kind makes (../device/
-//          library_handle.h); 0 for a kind that hands out the machine's
-//          own kernel handle, whose calls go to the machine's own port.
+//   tag    the tag of the handles the kind makes, bits 28..30 of each
+//          (../device/library_handle.h gives the tags out); 0 for a kind
+//          that hands out the machine's own kernel handle, whose calls
+//          then go to the machine's own port.
 #ifndef SEVRINPORT_PORT_MAP_MAP_DEVICES_H
 #define SEVRINPORT_PORT_MAP_MAP_DEVICES_H
 

@@ -47,8 +47,7 @@ const MapGrammar kMapGrammars[] = {
      ParseNetwork,
      &kPortUrlOptions,
      "network",
-     {"network", ", sent to the server", NULL, kServerReadEnds, kServerReadLimit, NULL, DescribeNetworkEntry,
-      false}},
+     {"network", ", sent to the server", NULL, kServerReadEnds, kServerReadLimit, NULL, DescribeNetworkEntry, false}},
     {"socket://",
      NULL,
      ParseNetwork,
@@ -77,9 +76,8 @@ const MapGrammar kMapGrammars[] = {
      {"replay", ", answered from the recording",
       "replay:// answers as the recorded device did: what SetCommState32 returns is the recording's, and no wire "
       "is there",
-      "", "with no time-out",
-      "nothing to ask: replay:// answers as the recorded device did, and no wire is there", DescribeReplayEntry,
-      false}},
+      "", "with no time-out", "nothing to ask: replay:// answers as the recorded device did, and no wire is there",
+      DescribeReplayEntry, false}},
 };
 const size_t kMapGrammarCount = sizeof kMapGrammars / sizeof kMapGrammars[0];
 

@@ -37,7 +37,8 @@ MappedOpen g_lastMappedOpen;
 [[gnu::noinline]] const DeviceKind &KindOfMade(DeviceHandle handle) {
     const MapDevice *row = kMapDevices;
     const MapDevice *const end = kMapDevices + kMapDeviceCount;
-    while (row != end && (row->tag == 0 || !row->kind->owns(handle))) ++row;
+    const int32_t tag = LibraryHandleTag(handle);
+    while (row != end && (row->tag == 0 || row->tag != tag)) ++row;
     return row != end ? *row->kind : kLocalDevice;
 }
 
@@ -102,7 +103,7 @@ void DeviceDescribeOpen(const char *name, DeviceHandle opened, DeviceDescription
     if (!tried.mapped || strcmp(tried.name, name) != 0) return;
     if (tried.kind == NULL) {
         DescribeUnclaimedEntry(tried.entry, description);
-    } else if (tried.kind->describeOpen != NULL) {
+    } else {
         tried.kind->describeOpen(tried.entry, opened, description);
     }
 }
@@ -111,16 +112,14 @@ void DeviceDescribeSettings(DeviceHandle handle, DeviceDescription *description)
     description->label = NULL;
     description->text[0] = '\0';
     if (!IsLibraryHandle(handle)) return;
-    const DeviceKind &kind = KindOfMade(handle);
-    if (kind.describeSettings != NULL) kind.describeSettings(handle, description);
+    KindOfMade(handle).describeSettings(handle, description);
 }
 
 void DeviceDescribeWrite(DeviceHandle handle, DeviceDescription *description) {
     description->label = NULL;
     description->text[0] = '\0';
     if (!IsLibraryHandle(handle)) return;
-    const DeviceKind &kind = KindOfMade(handle);
-    if (kind.describeWrite != NULL) kind.describeWrite(handle, description);
+    KindOfMade(handle).describeWrite(handle, description);
 }
 
 bool DeviceLineQueryWaits(DeviceHandle handle) { return IsLibraryHandle(handle) && KindOfMade(handle).lineQueryWaits; }

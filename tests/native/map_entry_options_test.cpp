@@ -83,9 +83,14 @@ TEST(MapEntryOptions, EachEntryMeetsItsKindsRow) {
         const char *entry;
         const char *label; // NULL: no kind
     } rows[] = {
-        {"rfc2217://h:1", "network"}, {"SOCKET://h:1", "network"}, {"Loop://", "loop"},
-        {"replay://x.txt", "replay"}, {"lop://", NULL},            {"loop:/", NULL},
-        {"telnet://h:1", NULL},       {"h:1", NULL},
+        {"rfc2217://h:1", "network"},
+        {"SOCKET://h:1", "network"},
+        {"Loop://", "loop"},
+        {"replay://x.txt", "replay"},
+        {"lop://", NULL},
+        {"loop:/", NULL},
+        {"telnet://h:1", NULL},
+        {"h:1", NULL},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.entry);

@@ -22,7 +22,7 @@ struct MappedPort {
     std::string url;    // as the map gives it; "" when the map names no such port
     bool whole = false; // the entry is there as written, not cut or missing
     unsigned line = 0;
-    std::string refusal; // why the library refuses the entry; "" when it opens it
+    std::string refusal;              // why the library refuses the entry; "" when it opens it
     const MapGrammar *grammar = NULL; // the entry's kind, once it is used
     bool parses = false;
     MapEntryFacts facts = {kMapNoReadTimeout};

@@ -3,7 +3,7 @@
 # winsupport/wine-env.sh.
 #   portcheck_test.sh CHECK BUILD_DIR
 # CHECK: arguments | loopback | pair | open_fails | far_end_gone | not_taken |
-#        list | show | network | settings | loop | replay | recording
+#        list | show | network | settings | loop | replay | recording | summary
 set -uo pipefail
 check=$1
 BUILD=$(cd "$2" && pwd)
@@ -498,6 +498,15 @@ check_settings() {
     expect_line bad out '^settings NOT AS WRITTEN: 6 lines refused, 8 ignored$'
     grep -Eq '^  line (18|19) ' bad.out && fail "bad: a comment or a blank line listed"
 
+    # Saved with carriage returns alone: read by lines, numbered as the log numbers them.
+    printf '[Dialogs]\rShow=no\r[Ports]\rCOM3=socket://h:1\r\rCOM4=\r' >app/Sevrinport.ini
+    run_checker 30 cr settings
+    expect_exit cr 1
+    expect_line cr out '^  \[Dialogs\] Show +"no" \(line 2\)$'
+    expect_line cr out '^  \[Ports\] COM3 +"socket://h:1" \(line 4\)$'
+    expect_line cr out '^  line 6 +refused +\[Ports\] COM4 is empty: OpenComm32 of COM4 is refused'
+    expect_line cr out '^settings NOT AS WRITTEN: 1 line refused, 0 ignored$'
+
     printf '[Ports]\r\nCOM18=socket://%s:1\r\n' "$(printf 'h%.0s' {1..600})" >app/Sevrinport.ini
     run_checker 30 long settings
     expect_exit long 1
@@ -625,6 +634,21 @@ check_loop() {
     expect_line loop-bad out "^  line 2 +refused  \[Ports\] COM$n does not parse: loop:// takes no host and only \?read_timeout_ms=N"
     run_checker 30 loop-open list --open
     expect_line loop-open out "^  COM$n +loop:// +answers: OpenComm32 returned loopback handle [0-9]+, CloseComm32 closed it$"
+    # show says what the plug is, and asks no server of its line.
+    run_checker 30 loop-show show "$n"
+    expect_exit loop-show 0
+    expect_line loop-show out "^  the library +loopback plug inside the library: every byte written comes back"
+    expect_line loop-show out "^  connects +answers: OpenComm32 returned loopback handle [0-9]+, CloseComm32 closed it$"
+    expect_line loop-show out "^  line settings +nothing to ask: loop:// is a plug inside the library, which takes every setting$"
+    grep -q 'RFC 2217\|server' loop-show.out && { fail "loop-show: spoke of a server"; cat loop-show.out; }
+    # Options by the one rule: any case taken, a repeat and a misspelt
+    # scheme refused for what they are.
+    printf '[Ports]\r\nCOM3=loop://?READ_TIMEOUT_MS=5\r\nCOM4=loop://?read_timeout_ms=5&read_timeout_ms=6\r\nCOM5=lop://\r\n' >app/kinds.ini
+    run_checker 30 loop-rule settings app/kinds.ini
+    expect_line loop-rule out '^  \[Ports\] COM3 +"loop://\?READ_TIMEOUT_MS=5" \(line 2\)$'
+    expect_line loop-rule out '^ +loopback plug inside the library: .*; a read ends after 5 ms$'
+    expect_line loop-rule out "^  line 3 +refused  \[Ports\] COM4 does not parse: the option read_timeout_ms given twice"
+    expect_line loop-rule out "^  line 4 +refused  \[Ports\] COM5 does not parse: an unknown scheme \(rfc2217://, socket://, loop:// and replay:// are known\)"
 }
 
 # Recorded on the Wine loopback with the trace on, then replayed with the
@@ -657,7 +681,18 @@ check_replay() {
         fail "replayed: library-call rows differ:"; cat rows.diff
     fi
     [ -e app/Sevrinport.txt ] && { fail "replayed: a log entry was written"; cat app/Sevrinport.txt; }
-
+    # show says what the replay is, and asks no server of its line.
+    run_checker 30 replay-show show "$loop"
+    expect_exit replay-show 0
+    expect_line replay-show out "^  the library +replay of the recording \"line-trace.txt\""
+    expect_line replay-show out "^  connects +answers: OpenComm32 returned replay handle [0-9]+, CloseComm32 closed it$"
+    expect_line replay-show out "^  line settings +nothing to ask: replay:// answers as the recorded device did"
+    grep -q 'RFC 2217\|server' replay-show.out && { fail "replay-show: spoke of a server"; cat replay-show.out; }
+    # Options by the one rule: names and words in any case.
+    printf '[Ports]\r\nCOM3=replay://line-trace.txt?TIMING=Recorded\r\nCOM4=replay://line-trace.txt?timing=fast&timing=fast\r\n' >app/kinds.ini
+    run_checker 30 replay-rule settings app/kinds.ini
+    expect_line replay-rule out '^ +replay of the recording "line-trace.txt" .*; recorded timing; '
+    expect_line replay-rule out "^  line 3 +refused  \[Ports\] COM4 does not parse: the option timing given twice"
 }
 
 # expect_refused NAME LINE WHY: the summary of NAME refused the file at
@@ -744,8 +779,40 @@ check_recording() {
     expect_line no-file err '^portcheck: replay takes one file, the recording$'
 }
 
+check_summary() {
+    # The summaries of the committed recordings, as the checker printed them
+    # when it walked the file once per session.
+    local expected="$HERE/summaries" name
+    cp "$HERE/../../../tests/samples/trace-format-2.txt" "$expected/sessions-of-several-processes.txt" .
+    # A fuzzer seed is a mode byte, then the recording.
+    for name in exchange failures hand-written overlap-and-processes; do
+        tail -c +2 "$HERE/../../../fuzz/recording-corpus/$name" >"$name.txt"
+    done
+    for name in trace-format-2 sessions-of-several-processes exchange failures hand-written overlap-and-processes; do
+        run_checker 30 "$name" replay "$name.txt"
+        if diff "$expected/$name.summary" "$name.out" >"$name.diff"; then
+            pass "$name: the summary as before"
+        else
+            fail "$name: the summary changed:"; cat "$name.diff"
+        fi
+    done
+
+    # Thousands of short sessions: one pass, not one per session.
+    timeout 60 "$WINE_ENV_WINE" "$BUILD/bin/make_recording.exe" short many.txt 4 >made.out 2>&1 ||
+        { fail "many: the recording was not made"; cat made.out; return; }
+    local start end
+    start=$(date +%s.%N)
+    run_checker 60 many replay many.txt
+    end=$(date +%s.%N)
+    expect_exit many 0
+    expect_line many out '^replay OK: [0-9]+ lines read whole; 1 process, 6000 sessions to replay$'
+    awk -v s="$start" -v e="$end" 'BEGIN { exit !(e - s < 10) }' &&
+        pass "many: $(tr -d '\r\n' <made.out) summarised in $(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", e - s }') s" ||
+        fail "many: summarised in $(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", e - s }') s, over 10 s"
+}
+
 case "$check" in
-    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings | loop | replay | recording) "check_$check" ;;
+    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings | loop | replay | recording | summary) "check_$check" ;;
     *) echo "unknown check: $check"; exit 2 ;;
 esac
 [ "$failures" = 0 ] || { echo "$failures failed"; exit 1; }
