@@ -38,11 +38,6 @@ ThreadWait g_wait;
 // Started by the first open: the library's opens come one at a time.
 bool g_started;
 
-int32_t Fail(uint32_t code) {
-    SetThreadLastError(code);
-    return 0;
-}
-
 // Holds the lock for the stretch of one call, and keeps the caller's last
 // error from whatever the lock's platform calls do to it.
 class Locked {
@@ -94,7 +89,7 @@ DeviceHandle Open(const char *text, const char *) {
 // owns now fails with ERROR_INVALID_HANDLE, set once the lock has let go.
 
 int32_t Close(DeviceHandle handle) {
-    if (!g_started) return Fail(kErrorInvalidHandle);
+    if (!g_started) return DeviceFailure(kErrorInvalidHandle);
     {
         const Locked locked;
         const int slot = SlotOfHandle(g_slots, handle);
@@ -105,11 +100,11 @@ int32_t Close(DeviceHandle handle) {
             return 1;
         }
     }
-    return Fail(kErrorInvalidHandle);
+    return DeviceFailure(kErrorInvalidHandle);
 }
 
 int32_t ReadSettings(DeviceHandle handle, DeviceSettings *settings) {
-    if (!g_started) return Fail(kErrorInvalidHandle);
+    if (!g_started) return DeviceFailure(kErrorInvalidHandle);
     {
         const Locked locked;
         const LoopPort *p = FindPort(handle);
@@ -118,11 +113,11 @@ int32_t ReadSettings(DeviceHandle handle, DeviceSettings *settings) {
             return 1;
         }
     }
-    return Fail(kErrorInvalidHandle);
+    return DeviceFailure(kErrorInvalidHandle);
 }
 
 int32_t ApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
-    if (!g_started) return Fail(kErrorInvalidHandle);
+    if (!g_started) return DeviceFailure(kErrorInvalidHandle);
     {
         const Locked locked;
         LoopPort *p = FindPort(handle);
@@ -131,12 +126,12 @@ int32_t ApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
             return 1;
         }
     }
-    return Fail(kErrorInvalidHandle);
+    return DeviceFailure(kErrorInvalidHandle);
 }
 
 int32_t Write(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written) {
     *written = 0;
-    if (!g_started) return Fail(kErrorInvalidHandle);
+    if (!g_started) return DeviceFailure(kErrorInvalidHandle);
     {
         const Locked locked;
         LoopPort *p = FindPort(handle);
@@ -149,7 +144,7 @@ int32_t Write(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *
             return 1;
         }
     }
-    return Fail(kErrorInvalidHandle);
+    return DeviceFailure(kErrorInvalidHandle);
 }
 
 // What is left of budget ms since start, 0 once spent.
@@ -160,7 +155,7 @@ uint32_t RemainingMs(uint64_t startUs, uint32_t budgetMs) {
 
 int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
     *received = 0;
-    if (!g_started) return Fail(kErrorInvalidHandle);
+    if (!g_started) return DeviceFailure(kErrorInvalidHandle);
     uint8_t *to = static_cast<uint8_t *>(bytes);
     const uint64_t start = ThreadClockUs();
     {
@@ -177,11 +172,11 @@ int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *receive
             p = FindPort(handle);
         }
     }
-    return Fail(kErrorInvalidHandle);
+    return DeviceFailure(kErrorInvalidHandle);
 }
 
 int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
-    if (!g_started) return Fail(kErrorInvalidHandle);
+    if (!g_started) return DeviceFailure(kErrorInvalidHandle);
     {
         const Locked locked;
         const LoopPort *p = FindPort(handle);
@@ -191,7 +186,7 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
             return 1;
         }
     }
-    return Fail(kErrorInvalidHandle);
+    return DeviceFailure(kErrorInvalidHandle);
 }
 
 const char kLabel[] = "loop";

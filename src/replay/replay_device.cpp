@@ -37,11 +37,6 @@ ThreadWait g_table;
 // Started by the first open: the library's opens come one at a time.
 bool g_started;
 
-int32_t Fail(uint32_t code) {
-    SetThreadLastError(code);
-    return 0;
-}
-
 // The COM number in the port logic's device name ("\\.\COM7"), 0 if none.
 int32_t PortNumberOf(const char *name) {
     const char *slash = strrchr(name, '\\');
@@ -166,7 +161,7 @@ void CloseSlot(ReplaySlot *slot) {
 
 int32_t Close(DeviceHandle handle) {
     ReplaySlot *slot = Enter(handle);
-    if (slot == NULL) return Fail(kErrorInvalidHandle);
+    if (slot == NULL) return DeviceFailure(kErrorInvalidHandle);
     CloseSlot(slot);
     return 1;
 }
@@ -176,7 +171,7 @@ int32_t Close(DeviceHandle handle) {
 template <typename... Parameters, typename... Arguments>
 int32_t OnPort(DeviceHandle handle, int32_t (*call)(ReplayPort *, Parameters...), Arguments... arguments) {
     ReplaySlot *slot = Enter(handle);
-    if (slot == NULL) return Fail(kErrorInvalidHandle);
+    if (slot == NULL) return DeviceFailure(kErrorInvalidHandle);
     const int32_t result = call(&slot->port, arguments...);
     Leave(slot);
     return result;
