@@ -4,6 +4,7 @@
 // still on its way out.
 #include "replay_device.h"
 
+#include "../device/com_number.h"
 #include "../device/device_errors.h"
 #include "../device/library_handle.h"
 #include "../device/slot_table.h"
@@ -36,16 +37,6 @@ SlotTable g_handles = SlotTableOf(kReplayHandleTag, kMaxReplayPorts);
 ThreadWait g_table;
 // Started by the first open: the library's opens come one at a time.
 bool g_started;
-
-// The COM number in the port logic's device name ("\\.\COM7"), 0 if none.
-int32_t PortNumberOf(const char *name) {
-    const char *slash = strrchr(name, '\\');
-    const char *p = slash != NULL ? slash + 1 : name;
-    if ((p[0] | 0x20) != 'c' || (p[1] | 0x20) != 'o' || (p[2] | 0x20) != 'm') return 0;
-    int32_t n = 0;
-    for (p += 3; *p >= '0' && *p <= '9' && n < 100000; ++p) n = n * 10 + (*p - '0');
-    return *p == '\0' ? n : 0;
-}
 
 // The same shape as the replayed port's own refusals.
 void LogRefused(const char *path, const char *why) {
@@ -127,7 +118,7 @@ DeviceHandle Open(const char *entry, const char *name) {
     }
     ReplaySlot *slot = &g_slots[index];
     // Reading the whole recording takes time; the table is not held for it.
-    code = ReplayPortOpen(&slot->port, path, options, PortNumberOf(name));
+    code = ReplayPortOpen(&slot->port, path, options, DeviceComNumber(name));
     DeviceHandle opened = kNoDevice;
     {
         const LastErrorKept kept;
