@@ -11,6 +11,7 @@
 // recording.
 #include "fuzz_checks.h"
 #include "scratch_directory.h"
+#include "device/refusal_memo.h"
 #include "oracles/log_file.h"
 #include "replay/replay_file_fake.h"
 #include "replay/replay_port.h"
@@ -102,6 +103,8 @@ void PlayTheSession(bool alter) {
 
 void Play(const uint8_t *data, size_t size) {
     remove(oracle::kLogFile);
+    // Each input as a process of its own, whose first refusal is told.
+    ForgetRefusals();
     FakeReplayFileReset();
     if (!Save(data + 1, size - 1)) return;
     ReplayOptions options;

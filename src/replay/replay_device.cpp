@@ -6,6 +6,7 @@
 
 #include "../device/com_number.h"
 #include "../device/device_errors.h"
+#include "../device/refusal_memo.h"
 #include "../device/library_handle.h"
 #include "../device/slot_table.h"
 #include "../diag/log_entry.h"
@@ -38,7 +39,8 @@ ThreadWait g_table;
 // Started by the first open: the library's opens come one at a time.
 bool g_started;
 
-// The same shape as the replayed port's own refusals.
+// The same shape as the replayed port's own refusals, and told as they are:
+// once, and again when the reason changes.
 void LogRefused(const char *path, const char *why) {
     char entry[kReplayPathSize * 4 + kRefusalSize + 64];
     BoundedText text = TextIn(entry, sizeof entry);
@@ -47,7 +49,7 @@ void LogRefused(const char *path, const char *why) {
     TextAppend(&text, " refused: ");
     TextAppend(&text, why);
     TextAppend(&text, "\n");
-    WriteLogEntry(entry);
+    if (RefusalIsNews(path, entry)) WriteLogEntry(entry);
 }
 
 // The entry split into its whole path and its options; false when it

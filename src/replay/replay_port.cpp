@@ -1,6 +1,7 @@
 #include "replay_port.h"
 
 #include "../device/device_errors.h"
+#include "../device/refusal_memo.h"
 #include "../device/starting_settings.h"
 #include "../diag/log_entry.h"
 #include "../text/bounded_text.h"
@@ -57,7 +58,7 @@ void LogRefusal(const char *path, const ReplayRefusal &refusal) {
     TextAppend(&text, ": ");
     TextAppend(&text, refusal.why);
     TextAppend(&text, "\n");
-    WriteLogEntry(entry);
+    if (RefusalIsNews(path, entry)) WriteLogEntry(entry);
 }
 
 } // namespace
