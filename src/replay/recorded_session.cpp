@@ -9,14 +9,6 @@ namespace {
 
 const uint32_t kSessionEnded = 0xffffffffu;
 
-// What a call's dump must hold: the bytes the call moved, as far as the
-// staging buffer holds them.
-uint32_t MovedBytes(int32_t count, int32_t transferred) {
-    if (count < 0 || transferred < 0) return 0;
-    uint32_t n = static_cast<uint32_t>(transferred < count ? transferred : count);
-    return n < kMaxLineBytes ? n : kMaxLineBytes;
-}
-
 // The dump rows that belong under the last call line.
 struct Block {
     RecordedLineKind rows; // kLineSent or kLineReceived, or kLineOtherUnder for none
@@ -169,8 +161,8 @@ bool ReadWhole(ReplayFile file, Search *search, SessionSearchSpace *space, Recor
             const int32_t *after = parsed.after;
             block.rows = write ? kLineSent : kLineReceived;
             block.call = parsed.call;
-            block.expected = write ? MovedBytes(after[kWriteCount], after[kWriteTransferred])
-                                   : MovedBytes(after[kReadCount], after[kReadTransferred]);
+            block.expected = write ? TraceMovedBytes(after[kWriteCount], after[kWriteTransferred])
+                                   : TraceMovedBytes(after[kReadCount], after[kReadTransferred]);
             block.seen = 0;
             block.line = line.number;
         }

@@ -100,17 +100,15 @@ bool ReadProcesses(Reader *reader, std::vector<Process> *processes, ReplayRefusa
     }
 }
 
-// "program ..., library ..., loaded ..." from the first line's words, which
-// name the library first; the words as they are when they do not parse.
+// "program ..., library ..., loaded ..." from the first line's parts; the
+// words as they are when they do not hold them.
 std::string ProcessWords(const std::string &words) {
-    const size_t program = words.find(", program ");
-    const size_t loaded = words.find(", loaded ", program == std::string::npos ? 0 : program);
-    if (words.compare(0, 8, "library ") != 0 || program == std::string::npos || loaded == std::string::npos)
-        return words;
-    size_t end = words.find(" local time", loaded);
-    end = end == std::string::npos ? words.size() : end + 11;
-    return words.substr(program + 2, loaded - program - 2) + ", " + words.substr(0, program) + ", " +
-           words.substr(loaded + 2, end - loaded - 2);
+    FirstLineParts parts;
+    if (!SplitFirstLine(words.data(), words.size(), &parts)) return words;
+    std::string shown;
+    for (TraceFirstPart part : {kFirstProgram, kFirstLibrary, kFirstLoaded})
+        shown.append(shown.empty() ? "" : kTracePartSeparator).append(parts.text[part], parts.length[part]);
+    return shown;
 }
 
 std::string Duration(uint64_t us) {
