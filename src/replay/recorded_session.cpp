@@ -157,12 +157,9 @@ bool ReadWhole(ReplayFile file, Search *search, SessionSearchSpace *space, Recor
         if (!CloseBlock(block, refusal)) return false;
         block.rows = kLineOtherUnder;
         if (parsed.kind == kLineCall && !parsed.noRecord && (parsed.call == kCallWrite || parsed.call == kCallRead)) {
-            const bool write = parsed.call == kCallWrite;
-            const int32_t *after = parsed.after;
-            block.rows = write ? kLineSent : kLineReceived;
+            block.rows = parsed.call == kCallWrite ? kLineSent : kLineReceived;
             block.call = parsed.call;
-            block.expected = write ? TraceMovedBytes(after[kWriteCount], after[kWriteTransferred])
-                                   : TraceMovedBytes(after[kReadCount], after[kReadTransferred]);
+            block.expected = DumpBytesDue(parsed.call, parsed.after);
             block.seen = 0;
             block.line = line.number;
         }
@@ -173,6 +170,13 @@ bool ReadWhole(ReplayFile file, Search *search, SessionSearchSpace *space, Recor
 }
 
 } // namespace
+
+uint32_t DumpBytesDue(RecordedCall call, const int32_t *after) {
+    const bool write = call == kCallWrite;
+    const int32_t count = write ? after[kWriteCount] : after[kReadCount];
+    const int32_t transferred = write ? after[kWriteTransferred] : after[kReadTransferred];
+    return TraceMovedBytes(count, transferred);
+}
 
 bool CheckRecording(ReplayFile file, SessionSearchSpace *space, bool *handWritten, uint32_t *lineCount,
                     ReplayRefusal *refusal) {
