@@ -498,6 +498,15 @@ check_settings() {
     expect_line bad out '^settings NOT AS WRITTEN: 6 lines refused, 8 ignored$'
     grep -Eq '^  line (18|19) ' bad.out && fail "bad: a comment or a blank line listed"
 
+    # Saved with carriage returns alone: read by lines, numbered as the log numbers them.
+    printf '[Dialogs]\rShow=no\r[Ports]\rCOM3=socket://h:1\r\rCOM4=\r' >app/Sevrinport.ini
+    run_checker 30 cr settings
+    expect_exit cr 1
+    expect_line cr out '^  \[Dialogs\] Show +"no" \(line 2\)$'
+    expect_line cr out '^  \[Ports\] COM3 +"socket://h:1" \(line 4\)$'
+    expect_line cr out '^  line 6 +refused +\[Ports\] COM4 is empty: OpenComm32 of COM4 is refused'
+    expect_line cr out '^settings NOT AS WRITTEN: 1 line refused, 0 ignored$'
+
     printf '[Ports]\r\nCOM18=socket://%s:1\r\n' "$(printf 'h%.0s' {1..600})" >app/Sevrinport.ini
     run_checker 30 long settings
     expect_exit long 1
