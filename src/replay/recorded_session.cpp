@@ -175,9 +175,7 @@ uint32_t DumpBytesDue(RecordedCall call, const int32_t *after) {
     const bool write = call == kCallWrite;
     const int32_t count = write ? after[kWriteCount] : after[kReadCount];
     const int32_t transferred = write ? after[kWriteTransferred] : after[kReadTransferred];
-    if (count < 0 || transferred < 0) return 0;
-    const uint32_t n = static_cast<uint32_t>(transferred < count ? transferred : count);
-    return n < kMaxLineBytes ? n : kMaxLineBytes;
+    return TraceMovedBytes(count, transferred);
 }
 
 bool CheckRecording(ReplayFile file, SessionSearchSpace *space, bool *handWritten, uint32_t *lineCount,

@@ -23,9 +23,8 @@ bool Due(const ReplayScript &s, const SessionCall &call) {
 // The recorded write ended otherwise than by taking every byte asked:
 // short (its time-out ended it) or failed.
 bool EndedEarly(const SessionCall &w) {
-    const int32_t count = w.after[kWriteCount];
-    const int32_t staged = count < static_cast<int32_t>(kMaxLineBytes) ? count : static_cast<int32_t>(kMaxLineBytes);
-    return w.failed || w.after[kWriteTransferred] < staged;
+    const uint32_t staged = TraceStagedBytes(w.after[kWriteCount]);
+    return w.failed || w.after[kWriteTransferred] < static_cast<int32_t>(staged);
 }
 
 void AppendByte(BoundedText *text, uint8_t byte) {
