@@ -2,6 +2,7 @@
 // the reason in one log entry), and which session of a trace it plays.
 #include "support/replay_test.h"
 
+#include "device/refusal_memo.h"
 #include "replay/recorded_session.h"
 #include "replay/replay_file_fake.h"
 
@@ -119,6 +120,9 @@ TEST_F(ReplayTest, RefusesEveryMalformedRecordingAtItsLine) {
     for (const Refused &c : kRefused) {
         SCOPED_TRACE(c.name);
         remove(oracle::kLogFile);
+        // Each case as a process of its own: a refusal told already is not
+        // told again.
+        ForgetRefusals();
         FILE *f = fopen("line3.txt", "wb");
         ASSERT_NE(nullptr, f);
         fwrite(c.text.data(), 1, c.text.size(), f);
