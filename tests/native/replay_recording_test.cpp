@@ -244,6 +244,7 @@ TEST_F(ReplayTest, RefusesWhatIsNoFileWithoutWaitingOnIt) {
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.path) + (c.held ? ", held by a writer" : ""));
         remove(oracle::kLogFile);
+        ForgetRefusals();
         const int writer = c.held ? open("fifo", O_RDWR | O_NONBLOCK) : -1;
         std::atomic<bool> done(false);
         uint32_t code = 0;
