@@ -111,3 +111,45 @@ TEST_F(SettingsFileTest, LineEndsReadAsTheProfileReaderReadsThem) {
         library_.Unload();
     }
 }
+
+// [Trace] Output naming the settings file, the DLL or the log, by its name
+// or by another (a hard link): the trace stays off and says why in the
+// log, and the file is left as it was, neither appended to nor moved.
+TEST_F(SettingsFileTest, AnOutputIntoAFileTheLibraryKeepsIsRefused) {
+    const std::string settings = "[Trace]\r\nOutput=";
+    ASSERT_TRUE(SetCurrentDirectoryA(kit_.c_str()));
+    const struct {
+        const char *what;
+        std::string output;
+        const char *problem;
+    } cases[] = {
+        {"the settings file", "Sevrinport.ini", "is the settings file itself"},
+        {"the settings file by a link", kit_ + "\\settings-link.txt", "is the settings file itself"},
+        {"the library", "sevrinport.DLL", "is the library itself"},
+        {"the log", "Sevrinport.txt", "is the log"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = settings + c.output + "\r\n";
+        Write(text);
+        DeleteFileA((kit_ + "\\settings-link.txt").c_str());
+        ASSERT_TRUE(CreateHardLinkA((kit_ + "\\settings-link.txt").c_str(), (kit_ + "\\Sevrinport.ini").c_str(), NULL));
+        DeleteFileA(kLogFileName);
+        ASSERT_TRUE(library_.Load(kit_ + "\\Sevrinport.dll")) << library_.error();
+        OpenCommParams open = {kLoopbackPort, 0, 0, 0};
+        const int32_t handle = dll().OpenComm32(&open);
+        EXPECT_GT(handle, 0);
+        CloseCommParams close = {handle};
+        dll().CloseComm32(&close);
+        library_.Unload();
+        std::string now;
+        ASSERT_TRUE(ReadWholeFile(kit_ + "\\Sevrinport.ini", &now));
+        EXPECT_EQ(text, now);
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((kit_ + "\\Sevrinport.ini.old").c_str()));
+        EXPECT_EQ(oracle::SettingNotice(kit_ + "\\Sevrinport.ini", 2, "[Trace] Output", c.output, c.problem,
+                                        "the trace is off"),
+                  LogContent());
+    }
+    DeleteFileA((kit_ + "\\settings-link.txt").c_str());
+    ASSERT_TRUE(SetCurrentDirectoryA(scratch_.path().c_str()));
+}
