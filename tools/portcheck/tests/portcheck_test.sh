@@ -3,7 +3,7 @@
 # winsupport/wine-env.sh.
 #   portcheck_test.sh CHECK BUILD_DIR
 # CHECK: arguments | loopback | pair | open_fails | far_end_gone | not_taken |
-#        list | show | network | settings | loop | replay | recording
+#        list | show | network | settings | loop | replay | recording | summary
 set -uo pipefail
 check=$1
 BUILD=$(cd "$2" && pwd)
@@ -770,8 +770,40 @@ check_recording() {
     expect_line no-file err '^portcheck: replay takes one file, the recording$'
 }
 
+check_summary() {
+    # The summaries of the committed recordings, as the checker printed them
+    # when it walked the file once per session.
+    local expected="$HERE/summaries" name
+    cp "$HERE/../../../tests/samples/trace-format-2.txt" "$expected/sessions-of-several-processes.txt" .
+    # A fuzzer seed is a mode byte, then the recording.
+    for name in exchange failures hand-written overlap-and-processes; do
+        tail -c +2 "$HERE/../../../fuzz/recording-corpus/$name" >"$name.txt"
+    done
+    for name in trace-format-2 sessions-of-several-processes exchange failures hand-written overlap-and-processes; do
+        run_checker 30 "$name" replay "$name.txt"
+        if diff "$expected/$name.summary" "$name.out" >"$name.diff"; then
+            pass "$name: the summary as before"
+        else
+            fail "$name: the summary changed:"; cat "$name.diff"
+        fi
+    done
+
+    # Thousands of short sessions: one pass, not one per session.
+    timeout 60 "$WINE_ENV_WINE" "$BUILD/bin/make_recording.exe" short many.txt 4 >made.out 2>&1 ||
+        { fail "many: the recording was not made"; cat made.out; return; }
+    local start end
+    start=$(date +%s.%N)
+    run_checker 60 many replay many.txt
+    end=$(date +%s.%N)
+    expect_exit many 0
+    expect_line many out '^replay OK: [0-9]+ lines read whole; 1 process, 6000 sessions to replay$'
+    awk -v s="$start" -v e="$end" 'BEGIN { exit !(e - s < 10) }' &&
+        pass "many: $(tr -d '\r\n' <made.out) summarised in $(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", e - s }') s" ||
+        fail "many: summarised in $(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", e - s }') s, over 10 s"
+}
+
 case "$check" in
-    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings | loop | replay | recording) "check_$check" ;;
+    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings | loop | replay | recording | summary) "check_$check" ;;
     *) echo "unknown check: $check"; exit 2 ;;
 esac
 [ "$failures" = 0 ] || { echo "$failures failed"; exit 1; }
