@@ -117,6 +117,16 @@ TEST_F(SettingsFileTest, LineEndsReadAsTheProfileReaderReadsThem) {
 // log, and the file is left as it was, neither appended to nor moved.
 TEST_F(SettingsFileTest, AnOutputIntoAFileTheLibraryKeepsIsRefused) {
     const std::string settings = "[Trace]\r\nOutput=";
+    // The application starts in the library's folder; the folder is left
+    // as the fixture made it, whatever the test finds.
+    struct InKit {
+        std::string kit, back;
+        ~InKit() {
+            DeleteFileA((kit + "\\settings-link.txt").c_str());
+            DeleteFileA((kit + "\\" + kLogFileName).c_str());
+            SetCurrentDirectoryA(back.c_str());
+        }
+    } inKit = {kit_, scratch_.path()};
     ASSERT_TRUE(SetCurrentDirectoryA(kit_.c_str()));
     const struct {
         const char *what;
@@ -150,6 +160,4 @@ TEST_F(SettingsFileTest, AnOutputIntoAFileTheLibraryKeepsIsRefused) {
                                         "the trace is off"),
                   LogContent());
     }
-    DeleteFileA((kit_ + "\\settings-link.txt").c_str());
-    ASSERT_TRUE(SetCurrentDirectoryA(scratch_.path().c_str()));
 }
