@@ -128,7 +128,9 @@ TEST_F(ReplayKind, AReplayOfTheTraceByAnyNameIsRefused) {
         Map(c.entry);
         const int32_t handle = Open();
         EXPECT_EQ(c.refused, handle == -1);
-        if (c.refused) EXPECT_EQ(kErrorReplayOfOwnTrace, g_fakeDevice.lastError);
+        if (c.refused) {
+            EXPECT_EQ(kErrorReplayOfOwnTrace, g_fakeDevice.lastError);
+        }
         CloseCommParams close = {handle};
         if (handle > 0) CloseComm32(&close);
     }
