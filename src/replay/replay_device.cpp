@@ -10,11 +10,11 @@
 #include "../device/library_handle.h"
 #include "../device/slot_table.h"
 #include "../diag/log_entry.h"
+#include "../files/trace_files.h"
 #include "../text/bounded_text.h"
 #include "../text/c_string.h"
 #include "../thread/last_error.h"
 #include "../thread/thread_wait.h"
-#include "../trace/trace.h"
 #include "replay_entry.h"
 #include "replay_path.h"
 #include "replay_port.h"
@@ -63,7 +63,7 @@ bool ReadEntry(const char *entry, char *path, size_t size, ReplayOptions *option
         LogRefused(given, "the path is too long");
         return false;
     }
-    if (TraceWritesInto(path)) {
+    if (IsTraceFile(path)) {
         LogRefused(path, "the trace writes into this file; a replay would read its own output");
         *code = kErrorReplayOfOwnTrace;
         return false;

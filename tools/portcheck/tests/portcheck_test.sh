@@ -498,6 +498,23 @@ check_settings() {
     expect_line bad out '^settings NOT AS WRITTEN: 6 lines refused, 8 ignored$'
     grep -Eq '^  line (18|19) ' bad.out && fail "bad: a comment or a blank line listed"
 
+    # A trace into a file the library keeps is refused, by name or by another
+    # (a hard link): each case is the Output and what the checker says of it.
+    local kept="Z:${WORK//\//\\}\\kept" entry output said
+    for entry in "Sevrinport.ini|is the settings file itself (for an application started in the library's folder)" \
+        "SEVRINPORT.TXT|is the log (for an application started in the library's folder)" \
+        "$kept\\link.txt|is the settings file itself" \
+        "$kept\\trace.txt|would replace the settings file when it rotates"; do
+        output=${entry%%|*} said=${entry#*|}
+        rm -rf kept && mkdir kept && cp app/Sevrinport.dll kept/
+        printf '[Trace]\r\nOutput=%s\r\n' "$output" >kept/Sevrinport.ini
+        ln kept/Sevrinport.ini kept/link.txt && ln kept/Sevrinport.ini kept/trace.txt.old
+        run_checker 30 kept settings kept
+        expect_exit "kept ($output)" 1
+        grep -qxF "  line 2     refused  [Trace] Output=\"$output\" $said: the trace is off" kept.out &&
+            pass "kept ($output): $said" || { fail "kept ($output): not refused as '$said'"; cat kept.out; }
+    done
+
     # Saved with carriage returns alone: read by lines, numbered as the log numbers them.
     printf '[Dialogs]\rShow=no\r[Ports]\rCOM3=socket://h:1\r\rCOM4=\r' >app/Sevrinport.ini
     run_checker 30 cr settings
