@@ -625,6 +625,20 @@ call_rows() { # NAME
         sed -E "s/(^|[^0-9])${handle:-none}([^0-9]|\$)/\1H\2/g; s/(^|[^0-9])${handle:-none}([^0-9]|\$)/\1H\2/g; s/ +/ /g"
 }
 
+# expect_show_without_server NAME N WORD WHAT LINE: show N on an entry of a
+# kind with no server says WHAT the entry is, opens it through the library
+# for a handle of WORD's kind, tells LINE of its line settings, and never
+# speaks of a server.
+expect_show_without_server() {
+    local name=$1
+    run_checker 30 "$name" show "$2"
+    expect_exit "$name" 0
+    expect_line "$name" out "^  the library +$4"
+    expect_line "$name" out "^  connects +answers: OpenComm32 returned $3 handle [0-9]+, CloseComm32 closed it$"
+    expect_line "$name" out "^  line settings +$5"
+    grep -q 'RFC 2217\|server' "$name.out" && { fail "$name: spoke of a server"; cat "$name.out"; }
+}
+
 # The library's own loopback plug, on a number with no device behind it:
 # the checker's exchange, with no pseudo-terminal at all.
 check_loop() {
@@ -651,13 +665,8 @@ check_loop() {
     expect_line loop-bad out "^  line 2 +refused  \[Ports\] COM$n does not parse: loop:// takes no host and only \?read_timeout_ms=N"
     run_checker 30 loop-open list --open
     expect_line loop-open out "^  COM$n +loop:// +answers: OpenComm32 returned loopback handle [0-9]+, CloseComm32 closed it$"
-    # show says what the plug is, and asks no server of its line.
-    run_checker 30 loop-show show "$n"
-    expect_exit loop-show 0
-    expect_line loop-show out "^  the library +loopback plug inside the library: every byte written comes back"
-    expect_line loop-show out "^  connects +answers: OpenComm32 returned loopback handle [0-9]+, CloseComm32 closed it$"
-    expect_line loop-show out "^  line settings +nothing to ask: loop:// is a plug inside the library, which takes every setting$"
-    grep -q 'RFC 2217\|server' loop-show.out && { fail "loop-show: spoke of a server"; cat loop-show.out; }
+    expect_show_without_server loop-show "$n" loopback "loopback plug inside the library: every byte written comes back" \
+        "nothing to ask: loop:// is a plug inside the library, which takes every setting$"
     # Options by the one rule: any case taken, a repeat and a misspelt
     # scheme refused for what they are.
     printf '[Ports]\r\nCOM3=loop://?READ_TIMEOUT_MS=5\r\nCOM4=loop://?read_timeout_ms=5&read_timeout_ms=6\r\nCOM5=lop://\r\n' >app/kinds.ini
@@ -698,13 +707,8 @@ check_replay() {
         fail "replayed: library-call rows differ:"; cat rows.diff
     fi
     [ -e app/Sevrinport.txt ] && { fail "replayed: a log entry was written"; cat app/Sevrinport.txt; }
-    # show says what the replay is, and asks no server of its line.
-    run_checker 30 replay-show show "$loop"
-    expect_exit replay-show 0
-    expect_line replay-show out "^  the library +replay of the recording \"line-trace.txt\""
-    expect_line replay-show out "^  connects +answers: OpenComm32 returned replay handle [0-9]+, CloseComm32 closed it$"
-    expect_line replay-show out "^  line settings +nothing to ask: replay:// answers as the recorded device did"
-    grep -q 'RFC 2217\|server' replay-show.out && { fail "replay-show: spoke of a server"; cat replay-show.out; }
+    expect_show_without_server replay-show "$loop" replay "replay of the recording \"line-trace.txt\"" \
+        "nothing to ask: replay:// answers as the recorded device did"
     # Options by the one rule: names and words in any case.
     printf '[Ports]\r\nCOM3=replay://line-trace.txt?TIMING=Recorded\r\nCOM4=replay://line-trace.txt?timing=fast&timing=fast\r\n' >app/kinds.ini
     run_checker 30 replay-rule settings app/kinds.ini
