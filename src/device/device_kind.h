@@ -6,6 +6,7 @@
 #ifndef SEVRINPORT_DEVICE_DEVICE_KIND_H
 #define SEVRINPORT_DEVICE_DEVICE_KIND_H
 
+#include "library_handle.h"
 #include "serial_device.h"
 
 // What an optional operation does when a kind has nothing of its own: owns
@@ -14,18 +15,21 @@ inline bool OwnsNoHandle(DeviceHandle) { return false; }
 inline void DescribesNoOpen(const char *, DeviceHandle, DeviceDescription *) {}
 inline void DescribesNothing(DeviceHandle, DeviceDescription *) {}
 
+// What a kind that makes its own handles owns: every handle of the
+// library's shape with its tag (library_handle.h), open or not, so that a
+// stale one meets the kind that made it and is refused there.
+template <int32_t tag> bool OwnsHandleTagged(DeviceHandle handle) { return IsLibraryHandleOf(handle, tag); }
+
 // Built by a kind in its own room, naming only what it has:
 //
-//   constexpr DeviceKind LoopKind() {
-//       DeviceKind kind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus);
-//       kind.owns = OwnsHandle;
-//       return kind;
-//   }
-//   const DeviceKind kLoopDevice = LoopKind();
+//   const DeviceKind kLoopDevice =
+//       DeviceKind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus)
+//           .Owning(OwnsHandleTagged<kLoopHandleTag>)
+//           .DescribingWrite(DescribeWrite);
 //
 // The seven operations every device has are the constructor's; the rest
-// keep their defaults unless set. Being constexpr, the table is built at
-// compile time and is whole before any call.
+// keep their defaults unless named. Every step is constexpr, so the table
+// is built at compile time and is whole before any call.
 struct DeviceKind {
     constexpr DeviceKind(DeviceHandle (*open_)(const char *, const char *), int32_t (*close_)(DeviceHandle),
                          int32_t (*readSettings_)(DeviceHandle, DeviceSettings *),
@@ -47,6 +51,32 @@ struct DeviceKind {
     int32_t (*write)(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written);
     int32_t (*read)(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received);
     int32_t (*queryLineStatus)(DeviceHandle handle, LineStatus *status);
+
+    constexpr DeviceKind Owning(bool (*owns_)(DeviceHandle)) const {
+        DeviceKind kind = *this;
+        kind.owns = owns_;
+        return kind;
+    }
+    constexpr DeviceKind DescribingOpen(void (*describeOpen_)(const char *, DeviceHandle, DeviceDescription *)) const {
+        DeviceKind kind = *this;
+        kind.describeOpen = describeOpen_;
+        return kind;
+    }
+    constexpr DeviceKind DescribingSettings(void (*describeSettings_)(DeviceHandle, DeviceDescription *)) const {
+        DeviceKind kind = *this;
+        kind.describeSettings = describeSettings_;
+        return kind;
+    }
+    constexpr DeviceKind DescribingWrite(void (*describeWrite_)(DeviceHandle, DeviceDescription *)) const {
+        DeviceKind kind = *this;
+        kind.describeWrite = describeWrite_;
+        return kind;
+    }
+    constexpr DeviceKind WithWaitingLineQuery() const {
+        DeviceKind kind = *this;
+        kind.lineQueryWaits = true;
+        return kind;
+    }
 
     // Optional, each with its default.
     //
