@@ -1,30 +1,23 @@
 // One kind of device (the machine's own port, a network port, ...) as the
 // table of its operations. Each kind fills one table in its own room; the
-// device router picks the table and is the only place that knows the
-// kinds. The operations keep the contract of serial_device.h, the last
-// error included.
+// port map's device table lists them, and the device router picks one. The
+// operations keep the contract of serial_device.h, the last error
+// included.
 #ifndef SEVRINPORT_DEVICE_DEVICE_KIND_H
 #define SEVRINPORT_DEVICE_DEVICE_KIND_H
 
-#include "library_handle.h"
 #include "serial_device.h"
 
-// What an optional operation does when a kind has nothing of its own: owns
-// no handle, says nothing to the trace.
-inline bool OwnsNoHandle(DeviceHandle) { return false; }
+// What an optional operation does when a kind has nothing of its own: it
+// says nothing to the trace.
 inline void DescribesNoOpen(const char *, DeviceHandle, DeviceDescription *) {}
 inline void DescribesNothing(DeviceHandle, DeviceDescription *) {}
-
-// What a kind that makes its own handles owns: every handle of the
-// library's shape with its tag (library_handle.h), open or not, so that a
-// stale one meets the kind that made it and is refused there.
-template <int32_t tag> bool OwnsHandleTagged(DeviceHandle handle) { return IsLibraryHandleOf(handle, tag); }
 
 // Built by a kind in its own room, naming only what it has:
 //
 //   const DeviceKind kLoopDevice =
 //       DeviceKind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus)
-//           .Owning(OwnsHandleTagged<kLoopHandleTag>)
+//           .DescribingOpen(DescribeOpen)
 //           .DescribingWrite(DescribeWrite);
 //
 // The seven operations every device has are the constructor's; the rest
@@ -52,11 +45,6 @@ struct DeviceKind {
     int32_t (*read)(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received);
     int32_t (*queryLineStatus)(DeviceHandle handle, LineStatus *status);
 
-    constexpr DeviceKind Owning(bool (*owns_)(DeviceHandle)) const {
-        DeviceKind kind = *this;
-        kind.owns = owns_;
-        return kind;
-    }
     constexpr DeviceKind DescribingOpen(void (*describeOpen_)(const char *, DeviceHandle, DeviceDescription *)) const {
         DeviceKind kind = *this;
         kind.describeOpen = describeOpen_;
@@ -80,11 +68,6 @@ struct DeviceKind {
 
     // Optional, each with its default.
     //
-    // True for a handle of this kind's shape, open or not, so that a stale
-    // handle meets the kind that made it and is refused there; asked only of
-    // a handle of the library's own shape (library_handle.h). The machine's
-    // own port, which takes every other handle, owns none itself.
-    bool (*owns)(DeviceHandle handle) = OwnsNoHandle;
     // What the trace shows of an open of target that gave opened (kNoDevice
     // when refused), and of what a handle's settings came to; a label left
     // NULL when the kind has nothing to say.

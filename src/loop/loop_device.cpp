@@ -223,8 +223,8 @@ void CloseLoopPorts() {
     ThreadWaitWakeAll(&g_wait);
 }
 
-// A closed port's handle still comes here, and finds nothing.
+// The device table's row gives its handles' tag; a closed port's handle
+// still comes here, and finds nothing.
 const DeviceKind kLoopDevice = DeviceKind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus)
-                                   .Owning(OwnsHandleTagged<kLoopHandleTag>)
                                    .DescribingOpen(DescribeOpen)
                                    .DescribingWrite(DescribeWrite);

@@ -203,9 +203,9 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
 
 } // namespace
 
-// A closed port's handle still comes here, and finds nothing.
+// The device table's row gives its handles' tag; a closed port's handle
+// still comes here, and finds nothing.
 const DeviceKind kNetworkDevice = DeviceKind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus)
-                                      .Owning(OwnsHandleTagged<kNetworkHandleTag>)
                                       .DescribingOpen(DescribeNetworkOpen)
                                       .DescribingSettings(DescribeNetworkSettings)
                                       .WithWaitingLineQuery();

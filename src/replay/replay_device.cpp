@@ -230,7 +230,7 @@ void CloseReplayPorts() {
     }
 }
 
-// A closed port's handle still comes here, and finds nothing.
-const DeviceKind kReplayDevice = DeviceKind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus)
-                                     .Owning(OwnsHandleTagged<kReplayHandleTag>)
-                                     .DescribingOpen(DescribeOpen);
+// The device table's row gives its handles' tag; a closed port's handle
+// still comes here, and finds nothing.
+const DeviceKind kReplayDevice =
+    DeviceKind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus).DescribingOpen(DescribeOpen);
