@@ -8,9 +8,11 @@
 
 #include "serial_device.h"
 
+#include <stdint.h>
+
 // What an optional operation does when a kind has nothing of its own: it
 // says nothing to the trace.
-inline void DescribesNoOpen(const char *, DeviceHandle, DeviceDescription *) {}
+inline void DescribesNoOpen(const char *, DeviceHandle, uint32_t, DeviceDescription *) {}
 inline void DescribesNothing(DeviceHandle, DeviceDescription *) {}
 
 // Built by a kind in its own room, naming only what it has:
@@ -45,7 +47,8 @@ struct DeviceKind {
     int32_t (*read)(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received);
     int32_t (*queryLineStatus)(DeviceHandle handle, LineStatus *status);
 
-    constexpr DeviceKind DescribingOpen(void (*describeOpen_)(const char *, DeviceHandle, DeviceDescription *)) const {
+    constexpr DeviceKind DescribingOpen(void (*describeOpen_)(const char *, DeviceHandle, uint32_t,
+                                                              DeviceDescription *)) const {
         DeviceKind kind = *this;
         kind.describeOpen = describeOpen_;
         return kind;
@@ -69,9 +72,11 @@ struct DeviceKind {
     // Optional, each with its default.
     //
     // What the trace shows of an open of target that gave opened (kNoDevice
-    // when refused), and of what a handle's settings came to; a label left
-    // NULL when the kind has nothing to say.
-    void (*describeOpen)(const char *target, DeviceHandle opened, DeviceDescription *description) = DescribesNoOpen;
+    // when refused, with the code the open left, 0 otherwise), and of what
+    // a handle's settings came to; a label left NULL when the kind has
+    // nothing to say. Asked only of a traced open, right after it.
+    void (*describeOpen)(const char *target, DeviceHandle opened, uint32_t refusal,
+                         DeviceDescription *description) = DescribesNoOpen;
     void (*describeSettings)(DeviceHandle handle, DeviceDescription *description) = DescribesNothing;
     // What a write that just returned on handle did beyond its count (a
     // queue that took only part of it).

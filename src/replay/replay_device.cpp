@@ -194,7 +194,7 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
 const char kLabel[] = "replay";
 
 // The recording and the session it plays, or the entry that was refused.
-void DescribeOpen(const char *entry, DeviceHandle opened, DeviceDescription *description) {
+void DescribeOpen(const char *entry, DeviceHandle opened, uint32_t, DeviceDescription *description) {
     BoundedText text = TextIn(description->text, sizeof description->text);
     ReplaySlot *slot = Enter(opened);
     if (slot == NULL) {
