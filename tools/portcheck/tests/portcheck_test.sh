@@ -3,7 +3,7 @@
 # winsupport/wine-env.sh.
 #   portcheck_test.sh CHECK BUILD_DIR
 # CHECK: arguments | loopback | pair | open_fails | far_end_gone | not_taken |
-#        list | show | network | settings | loop | replay | recording | summary
+#        list | show | network | settings | loop | replay | recording | summary | view
 set -uo pipefail
 check=$1
 BUILD=$(cd "$2" && pwd)
@@ -842,8 +842,56 @@ check_summary() {
         fail "many: summarised in $(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", e - s }') s, over 10 s"
 }
 
+check_view() {
+    # A refused file: the same line and reason as the summary's, and no
+    # page, not even half of one; an older page is left as it was.
+    local fixture="$HERE/summaries/sessions-of-several-processes.txt" name
+    sed '7d' "$fixture" >short-dump.txt
+    head -c -1 "$fixture" >cut.txt
+    printf 'Sevrinport trace format 3, hand-written\r\n' >format3.txt
+    printf 'Sevrinport trace format 2, hand-written\r\n    sent       \001\002\r\n' >binary.txt
+    printf 'an older page\n' >cut.html
+    for name in short-dump cut format3 binary no-such-file; do
+        run_checker 30 "$name-replay" replay "$name.txt"
+        run_checker 30 "$name" view "$name.txt"
+        expect_exit "$name" 1
+        local replayed viewed
+        replayed=$(sed -n 's/^replay REFUSED//p' "$name-replay.out")
+        viewed=$(sed -n 's/^view REFUSED//p' "$name.out")
+        [ -n "$viewed" ] && [ "$viewed" = "$replayed" ] && pass "$name: refused as the replay refuses it:$viewed" ||
+            fail "$name: view refused '$viewed', replay '$replayed'"
+    done
+    [ "$(cat cut.html)" = "an older page" ] && pass "cut: the older page is left" || fail "cut: the older page changed"
+    ls -- *.html 2>/dev/null | grep -vx cut.html && fail "a refused recording left a page"
+    ls -- *.tmp 2>/dev/null && fail "a temporary page was left"
+
+    # Where the page goes, and an existing page replaced whole.
+    cp "$fixture" plant.TXT
+    cp "$fixture" no-suffix
+    printf 'an older page\n' >plant.html
+    local cases=("plant.TXT|plant.html" "no-suffix|no-suffix.html" "plant.TXT --output elsewhere.htm|elsewhere.htm")
+    local entry args page n=0
+    for entry in "${cases[@]}"; do
+        args=${entry%%|*}
+        page=${entry#*|}
+        n=$((n + 1))
+        # shellcheck disable=SC2086
+        run_checker 30 "page$n" view $args
+        expect_exit "page$n" 0
+        expect_line "page$n" out "^view OK: 41 lines read whole, [0-9]+ entries drawn; $page "
+        head -c 15 "$page" | grep -q '^<!DOCTYPE html>' && pass "page$n: $page is the page" || fail "page$n: $page is not the page"
+    done
+    ls -- *.tmp 2>/dev/null && fail "a temporary page was left"
+    run_checker 30 output-alone replay plant.TXT --output x.html
+    expect_exit output-alone 2
+    expect_line output-alone err '^portcheck: --output goes with view only$'
+    run_checker 30 no-recording view
+    expect_exit no-recording 2
+    expect_line no-recording err '^portcheck: view takes one file, the recording$'
+}
+
 case "$check" in
-    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings | loop | replay | recording | summary) "check_$check" ;;
+    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings | loop | replay | recording | summary | view) "check_$check" ;;
     *) echo "unknown check: $check"; exit 2 ;;
 esac
 [ "$failures" = 0 ] || { echo "$failures failed"; exit 1; }
