@@ -4,6 +4,7 @@
 #include "port/parity.h"
 #include "sevrinport.h"
 #include "text/c_string.h"
+#include "utf8_text.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -137,7 +138,7 @@ bool TakeMode(const Positionals &given, CheckOptions *options, std::string *prob
             return false;
         }
         options->mode = CheckMode::Replay;
-        options->recordingPath = given.words[1];
+        options->recordingPath = AsUtf8(given.words[1]);
         return true;
     }
     const int wanted = mode == "loopback" || mode == "show" ? 2 : mode == "pair" ? 3 : mode == "list" ? 1 : 0;

@@ -24,7 +24,7 @@ struct CheckOptions {
     std::string dllPath = "Sevrinport.dll";
     bool dllGiven = false;
     std::string settingsPath;  // settings: the file, its folder or a DLL beside it; "" for the DLL's
-    std::string recordingPath; // replay: the trace or hand-written device read
+    std::string recordingPath; // replay: the trace or hand-written device read, UTF-8 as the reader opens it
 };
 
 enum class ParseOutcome { Run, Help, Invalid };
