@@ -191,7 +191,7 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
 
 const char kLabel[] = "loop";
 
-void DescribeOpen(const char *text, DeviceHandle opened, DeviceDescription *description) {
+void DescribeOpen(const char *text, DeviceHandle opened, uint32_t, DeviceDescription *description) {
     BoundedText line = TextIn(description->text, sizeof description->text);
     TextAppendQuoted(&line, reinterpret_cast<const unsigned char *>(text), strlen(text));
     TextAppend(&line, opened == kNoDevice ? ", not opened" : ", a loopback plug inside the library");

@@ -24,14 +24,12 @@ DeviceHandle Open(const char *urlText, const char *) {
     const uint32_t start = LinkNowMs();
     PortUrl url;
     if (!ParsePortUrl(urlText, &url, NULL)) {
-        NoteRefusedOpen(kErrorBadPathname);
         SetThreadLastError(kErrorBadPathname);
         return kNoDevice;
     }
     Connection *c = FreeConnection();
     if (c == NULL) {
         LogNetworkPortsAllInUse();
-        NoteRefusedOpen(kErrorTooManyOpen);
         SetThreadLastError(kErrorTooManyOpen);
         return kNoDevice;
     }
@@ -44,7 +42,6 @@ DeviceHandle Open(const char *urlText, const char *) {
         refused = ConnectToServer(c, start);
         if (refused != 0) ReleaseConnection(c);
     }
-    NoteRefusedOpen(refused);
     if (refused != 0) {
         SetThreadLastError(refused);
         return kNoDevice;

@@ -57,9 +57,8 @@ void LogRefused(const char *path, const char *why) {
 // map; what only an open finds out is logged here.
 bool ReadEntry(const char *entry, char *path, size_t size, ReplayOptions *options, uint32_t *code) {
     char given[kReplayPathSize];
-    const char *reason = NULL;
     *code = kErrorBadReplayOptions;
-    if (!ParseReplayEntry(entry, given, sizeof given, options, &reason)) return false;
+    if (!ParseReplayEntry(entry, given, sizeof given, options)) return false;
     if (!ReplayFullPath(given, path, size)) {
         LogRefused(given, "the path is too long");
         return false;
@@ -195,7 +194,7 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
 const char kLabel[] = "replay";
 
 // The recording and the session it plays, or the entry that was refused.
-void DescribeOpen(const char *entry, DeviceHandle opened, DeviceDescription *description) {
+void DescribeOpen(const char *entry, DeviceHandle opened, uint32_t, DeviceDescription *description) {
     BoundedText text = TextIn(description->text, sizeof description->text);
     ReplaySlot *slot = Enter(opened);
     if (slot == NULL) {

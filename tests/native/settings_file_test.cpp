@@ -220,7 +220,7 @@ TEST_F(MapEntries, EachEntryOpensWhatItPlainlyAsksOrNothing) {
          "socket://h:1?read_timeout_ms=4294967297",
          "does not parse: read_timeout_ms is not a whole number of milliseconds from 0 to 86400000"},
         {"an option twice", "[Ports]\nCOM3=socket://h:1?read_timeout_ms=5&read_timeout_ms=6\n", kRefused, 2,
-         "socket://h:1?read_timeout_ms=5&read_timeout_ms=6", "does not parse: an option given twice"},
+         "socket://h:1?read_timeout_ms=5&read_timeout_ms=6", "does not parse: the option read_timeout_ms given twice"},
         {"a port that would wrap", "[Ports]\nCOM3=socket://h:65537\n", kRefused, 2, "socket://h:65537",
          "does not parse: the port is not a number from 1 to 65535"},
     };
@@ -373,7 +373,9 @@ TEST_F(TraceSettings, ALimitThatCannotBeUsedIsTold) {
 TEST_F(TraceSettings, TheTraceNamesARefusedEntryUnderItsOpen) {
     const struct {
         std::string entry, shown;
-    } cases[] = {{"socket://h", "\"socket://h\""}, {"socket://h:1?read_timeout_ms=1" + std::string(500, '0'), "\"\""}};
+    } cases[] = {{"socket://h", "    network    \"socket://h\", not connected\r\n"},
+                 {"socket://h:1?read_timeout_ms=1" + std::string(500, '0'), "    mapped     \"\", not opened\r\n"},
+                 {"lop://", "    mapped     \"lop://\", not opened\r\n"}};
     for (const auto &c : cases) {
         TraceStop();
         remove(tracePath());
@@ -383,7 +385,7 @@ TEST_F(TraceSettings, TheTraceNamesARefusedEntryUnderItsOpen) {
         OpenCommParams open = {3, 0, 0, 0};
         EXPECT_EQ(-1, OpenComm32(&open));
         const std::string lines = CallLines();
-        EXPECT_NE(std::string::npos, lines.find("    network    " + c.shown + ", not connected\r\n")) << lines;
+        EXPECT_NE(std::string::npos, lines.find(c.shown)) << lines;
         EXPECT_NE(std::string::npos, lines.find("    log entry  \"  Settings file ")) << lines;
     }
 }

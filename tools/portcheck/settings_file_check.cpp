@@ -3,7 +3,7 @@
 #include "files/kept_files.h"
 #include "files/wide_path.h"
 #include "map_entry_text.h"
-#include "network/map_entry.h"
+#include "port_map/map_entry.h"
 #include "network_ports.h"
 #include "platform_text.h"
 #include "settings/settings_keys.h"
