@@ -10,11 +10,11 @@
 #include "../device/library_handle.h"
 #include "../device/slot_table.h"
 #include "../diag/log_entry.h"
+#include "../files/trace_files.h"
 #include "../text/bounded_text.h"
 #include "../text/c_string.h"
 #include "../thread/last_error.h"
 #include "../thread/thread_wait.h"
-#include "../trace/trace.h"
 #include "replay_entry.h"
 #include "replay_path.h"
 #include "replay_port.h"
@@ -57,14 +57,13 @@ void LogRefused(const char *path, const char *why) {
 // map; what only an open finds out is logged here.
 bool ReadEntry(const char *entry, char *path, size_t size, ReplayOptions *options, uint32_t *code) {
     char given[kReplayPathSize];
-    const char *reason = NULL;
     *code = kErrorBadReplayOptions;
-    if (!ParseReplayEntry(entry, given, sizeof given, options, &reason)) return false;
+    if (!ParseReplayEntry(entry, given, sizeof given, options)) return false;
     if (!ReplayFullPath(given, path, size)) {
         LogRefused(given, "the path is too long");
         return false;
     }
-    if (TraceWritesInto(path)) {
+    if (IsTraceFile(path)) {
         LogRefused(path, "the trace writes into this file; a replay would read its own output");
         *code = kErrorReplayOfOwnTrace;
         return false;
@@ -195,7 +194,7 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
 const char kLabel[] = "replay";
 
 // The recording and the session it plays, or the entry that was refused.
-void DescribeOpen(const char *entry, DeviceHandle opened, DeviceDescription *description) {
+void DescribeOpen(const char *entry, DeviceHandle opened, uint32_t, DeviceDescription *description) {
     BoundedText text = TextIn(description->text, sizeof description->text);
     ReplaySlot *slot = Enter(opened);
     if (slot == NULL) {
@@ -231,18 +230,7 @@ void CloseReplayPorts() {
     }
 }
 
-namespace {
-
-// A closed port's handle still comes here, and finds nothing.
-bool OwnsHandle(DeviceHandle handle) { return IsLibraryHandleOf(handle, kReplayHandleTag); }
-
-constexpr DeviceKind ReplayKind() {
-    DeviceKind kind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus);
-    kind.owns = OwnsHandle;
-    kind.describeOpen = DescribeOpen;
-    return kind;
-}
-
-} // namespace
-
-const DeviceKind kReplayDevice = ReplayKind();
+// The device table's row gives its handles' tag; a closed port's handle
+// still comes here, and finds nothing.
+const DeviceKind kReplayDevice =
+    DeviceKind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus).DescribingOpen(DescribeOpen);
