@@ -103,9 +103,9 @@ TEST_F(NetworkConnection, OnlyAPeerThatAnswersAsAServerIsTakenForOne) {
         script.acceptComPort = c.accept;
         script.echo = c.echo;
         script.answerQuestions = c.answerQuestions;
-        const uint32_t start = g_fakeLink.nowMs;
+        const uint32_t start = WaitClockMs();
         EXPECT_EQ(-1, OpenMapped(script));
-        EXPECT_LE(g_fakeLink.nowMs - start, 400u);
+        EXPECT_LE(WaitClockMs() - start, 400u);
         EXPECT_EQ(c.code, LastNetworkOpenRefusal());
         EXPECT_EQ(c.echo, NetworkOpenMetAnEcho());
         EXPECT_FALSE(g_fakeLink.open);
@@ -177,7 +177,7 @@ TEST_F(NetworkConnection, TheWholeNegotiationKeepsToTheConnectTimeOut) {
             g_fakeLink.receiveError = 0;
         }
         g_fakeLink.msPerReceive = c.optionAnswerMs;
-        const uint32_t start = g_fakeLink.nowMs;
+        const uint32_t start = WaitClockMs();
         if (c.reconnecting) {
             server_.Start(silent);
             EXPECT_EQ(-1, Write("?", &io));
@@ -187,7 +187,7 @@ TEST_F(NetworkConnection, TheWholeNegotiationKeepsToTheConnectTimeOut) {
             EXPECT_EQ(-1, OpenMapped(silent));
             EXPECT_EQ(kTimedOut, LastNetworkOpenRefusal());
         }
-        EXPECT_LE(g_fakeLink.nowMs - start, 400u);
+        EXPECT_LE(WaitClockMs() - start, 400u);
     }
 }
 

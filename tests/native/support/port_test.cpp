@@ -2,6 +2,7 @@
 
 #include "diag/log_entry.h"
 #include "diag/setting_notice.h"
+#include "thread/wait_clock_fake.h"
 
 #include <ftw.h>
 #include <limits.h>
@@ -15,6 +16,8 @@ void ResetLibraryState() {
     FakeDeviceReset();
     DialogRecorderReset();
     ForgetSettingNotices();
+    // A clock a test stood still runs again for the next.
+    FakeClockRun();
 }
 
 bool LogFileExists() {
