@@ -8,10 +8,12 @@
 
 #include "serial_device.h"
 
+#include <stdint.h>
+
 // What an optional operation does when a kind has nothing of its own: owns
 // no handle, says nothing to the trace.
 inline bool OwnsNoHandle(DeviceHandle) { return false; }
-inline void DescribesNoOpen(const char *, DeviceHandle, DeviceDescription *) {}
+inline void DescribesNoOpen(const char *, DeviceHandle, uint32_t, DeviceDescription *) {}
 inline void DescribesNothing(DeviceHandle, DeviceDescription *) {}
 
 // Built by a kind in its own room, naming only what it has:
@@ -56,9 +58,11 @@ struct DeviceKind {
     // own port, which takes every other handle, owns none itself.
     bool (*owns)(DeviceHandle handle) = OwnsNoHandle;
     // What the trace shows of an open of target that gave opened (kNoDevice
-    // when refused), and of what a handle's settings came to; a label left
-    // NULL when the kind has nothing to say.
-    void (*describeOpen)(const char *target, DeviceHandle opened, DeviceDescription *description) = DescribesNoOpen;
+    // when refused, with the code the open left, 0 otherwise), and of what
+    // a handle's settings came to; a label left NULL when the kind has
+    // nothing to say. Asked only of a traced open, right after it.
+    void (*describeOpen)(const char *target, DeviceHandle opened, uint32_t refusal,
+                         DeviceDescription *description) = DescribesNoOpen;
     void (*describeSettings)(DeviceHandle handle, DeviceDescription *description) = DescribesNothing;
     // What a write that just returned on handle did beyond its count (a
     // queue that took only part of it).

@@ -6,6 +6,7 @@
 #include "../device/byte_queue.h"
 #include "../device/device_errors.h"
 #include "../device/library_handle.h"
+#include "../device/slot_table.h"
 #include "../device/starting_settings.h"
 #include "../text/bounded_text.h"
 #include "../thread/last_error.h"
@@ -23,7 +24,6 @@ namespace {
 const int kMaxLoopPorts = 4;
 
 struct LoopPort {
-    DeviceHandle handle; // 0 when the slot is free
     LoopEntry entry;
     DeviceSettings settings;
     // The last write, when the queue could not take all of it, for the trace.
@@ -34,15 +34,10 @@ struct LoopPort {
 };
 
 LoopPort g_ports[kMaxLoopPorts];
-uint32_t g_serial;
+SlotTable g_slots = SlotTableOf(kLoopHandleTag, kMaxLoopPorts);
 ThreadWait g_wait;
 // Started by the first open: the library's opens come one at a time.
 bool g_started;
-
-int32_t Fail(uint32_t code) {
-    SetThreadLastError(code);
-    return 0;
-}
 
 // Holds the lock for the stretch of one call, and keeps the caller's last
 // error from whatever the lock's platform calls do to it.
@@ -59,9 +54,8 @@ private:
 
 // The open port of a handle, or NULL; asked under the lock.
 LoopPort *FindPort(DeviceHandle handle) {
-    if (!IsLibraryHandleOf(handle, kLoopHandleTag)) return NULL;
-    LoopPort &p = g_ports[(handle >> 2) & 3];
-    return p.handle == handle ? &p : NULL;
+    const int slot = SlotOfHandle(g_slots, handle);
+    return slot < 0 ? NULL : &g_ports[slot];
 }
 
 DeviceHandle Open(const char *text, const char *) {
@@ -77,17 +71,15 @@ DeviceHandle Open(const char *text, const char *) {
     }
     {
         const Locked locked;
-        for (int slot = 0; slot < kMaxLoopPorts; ++slot) {
+        const int slot = TakeSlot(&g_slots);
+        if (slot >= 0) {
             LoopPort &p = g_ports[slot];
-            if (p.handle != 0) continue;
             memset(&p, 0, offsetof(LoopPort, queue));
             p.queue.head = 0;
             p.queue.count = 0;
             p.entry = entry;
             p.settings = StartingDeviceSettings();
-            ++g_serial;
-            p.handle = LibraryHandle(kLoopHandleTag, g_serial, slot);
-            return p.handle;
+            return NameSlot(&g_slots, slot);
         }
     }
     SetThreadLastError(kErrorTooManyOpen);
@@ -98,22 +90,22 @@ DeviceHandle Open(const char *text, const char *) {
 // owns now fails with ERROR_INVALID_HANDLE, set once the lock has let go.
 
 int32_t Close(DeviceHandle handle) {
-    if (!g_started) return Fail(kErrorInvalidHandle);
+    if (!g_started) return DeviceFailure(kErrorInvalidHandle);
     {
         const Locked locked;
-        LoopPort *p = FindPort(handle);
-        if (p != NULL) {
-            p->handle = 0;
+        const int slot = SlotOfHandle(g_slots, handle);
+        if (slot >= 0) {
+            FreeSlot(&g_slots, slot);
             // A read waiting on it ends now.
             ThreadWaitWakeAll(&g_wait);
             return 1;
         }
     }
-    return Fail(kErrorInvalidHandle);
+    return DeviceFailure(kErrorInvalidHandle);
 }
 
 int32_t ReadSettings(DeviceHandle handle, DeviceSettings *settings) {
-    if (!g_started) return Fail(kErrorInvalidHandle);
+    if (!g_started) return DeviceFailure(kErrorInvalidHandle);
     {
         const Locked locked;
         const LoopPort *p = FindPort(handle);
@@ -122,11 +114,11 @@ int32_t ReadSettings(DeviceHandle handle, DeviceSettings *settings) {
             return 1;
         }
     }
-    return Fail(kErrorInvalidHandle);
+    return DeviceFailure(kErrorInvalidHandle);
 }
 
 int32_t ApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
-    if (!g_started) return Fail(kErrorInvalidHandle);
+    if (!g_started) return DeviceFailure(kErrorInvalidHandle);
     {
         const Locked locked;
         LoopPort *p = FindPort(handle);
@@ -135,12 +127,12 @@ int32_t ApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
             return 1;
         }
     }
-    return Fail(kErrorInvalidHandle);
+    return DeviceFailure(kErrorInvalidHandle);
 }
 
 int32_t Write(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written) {
     *written = 0;
-    if (!g_started) return Fail(kErrorInvalidHandle);
+    if (!g_started) return DeviceFailure(kErrorInvalidHandle);
     {
         const Locked locked;
         LoopPort *p = FindPort(handle);
@@ -153,12 +145,12 @@ int32_t Write(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *
             return 1;
         }
     }
-    return Fail(kErrorInvalidHandle);
+    return DeviceFailure(kErrorInvalidHandle);
 }
 
 int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
     *received = 0;
-    if (!g_started) return Fail(kErrorInvalidHandle);
+    if (!g_started) return DeviceFailure(kErrorInvalidHandle);
     uint8_t *to = static_cast<uint8_t *>(bytes);
     const uint64_t start = WaitClockUs();
     {
@@ -176,11 +168,11 @@ int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *receive
             p = FindPort(handle);
         }
     }
-    return Fail(kErrorInvalidHandle);
+    return DeviceFailure(kErrorInvalidHandle);
 }
 
 int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
-    if (!g_started) return Fail(kErrorInvalidHandle);
+    if (!g_started) return DeviceFailure(kErrorInvalidHandle);
     {
         const Locked locked;
         const LoopPort *p = FindPort(handle);
@@ -190,12 +182,12 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
             return 1;
         }
     }
-    return Fail(kErrorInvalidHandle);
+    return DeviceFailure(kErrorInvalidHandle);
 }
 
 const char kLabel[] = "loop";
 
-void DescribeOpen(const char *text, DeviceHandle opened, DeviceDescription *description) {
+void DescribeOpen(const char *text, DeviceHandle opened, uint32_t, DeviceDescription *description) {
     BoundedText line = TextIn(description->text, sizeof description->text);
     TextAppendQuoted(&line, reinterpret_cast<const unsigned char *>(text), strlen(text));
     TextAppend(&line, opened == kNoDevice ? ", not opened" : ", a loopback plug inside the library");
@@ -223,7 +215,7 @@ void DescribeWrite(DeviceHandle handle, DeviceDescription *description) {
 void CloseLoopPorts() {
     if (!g_started) return;
     const Locked locked;
-    for (LoopPort &p : g_ports) p.handle = 0;
+    for (int slot = 0; slot < kMaxLoopPorts; ++slot) FreeSlot(&g_slots, slot);
     ThreadWaitWakeAll(&g_wait);
 }
 

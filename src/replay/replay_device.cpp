@@ -4,14 +4,17 @@
 // still on its way out.
 #include "replay_device.h"
 
+#include "../device/com_number.h"
 #include "../device/device_errors.h"
+#include "../device/refusal_memo.h"
 #include "../device/library_handle.h"
+#include "../device/slot_table.h"
 #include "../diag/log_entry.h"
+#include "../files/trace_files.h"
 #include "../text/bounded_text.h"
 #include "../text/c_string.h"
 #include "../thread/last_error.h"
 #include "../thread/thread_wait.h"
-#include "../trace/trace.h"
 #include "replay_entry.h"
 #include "replay_path.h"
 #include "replay_port.h"
@@ -25,34 +28,19 @@ namespace {
 const int kMaxReplayPorts = 2;
 
 struct ReplaySlot {
-    DeviceHandle handle; // 0 when free
-    uint32_t users;      // calls between finding the slot and leaving it
-    bool inUse;          // open, or its close has not finished
+    uint32_t users; // calls between finding the slot and leaving it
     ReplayPort port;
 };
 
 ReplaySlot g_slots[kMaxReplayPorts];
-uint32_t g_serial;
+// Taken while open or while its close has not finished; both under g_table.
+SlotTable g_handles = SlotTableOf(kReplayHandleTag, kMaxReplayPorts);
 ThreadWait g_table;
 // Started by the first open: the library's opens come one at a time.
 bool g_started;
 
-int32_t Fail(uint32_t code) {
-    SetThreadLastError(code);
-    return 0;
-}
-
-// The COM number in the port logic's device name ("\\.\COM7"), 0 if none.
-int32_t PortNumberOf(const char *name) {
-    const char *slash = strrchr(name, '\\');
-    const char *p = slash != NULL ? slash + 1 : name;
-    if ((p[0] | 0x20) != 'c' || (p[1] | 0x20) != 'o' || (p[2] | 0x20) != 'm') return 0;
-    int32_t n = 0;
-    for (p += 3; *p >= '0' && *p <= '9' && n < 100000; ++p) n = n * 10 + (*p - '0');
-    return *p == '\0' ? n : 0;
-}
-
-// The same shape as the replayed port's own refusals.
+// The same shape as the replayed port's own refusals, and told as they are:
+// once, and again when the reason changes.
 void LogRefused(const char *path, const char *why) {
     char entry[kReplayPathSize * 4 + kRefusalSize + 64];
     BoundedText text = TextIn(entry, sizeof entry);
@@ -61,7 +49,7 @@ void LogRefused(const char *path, const char *why) {
     TextAppend(&text, " refused: ");
     TextAppend(&text, why);
     TextAppend(&text, "\n");
-    WriteLogEntry(entry);
+    if (RefusalIsNews(path, entry)) WriteLogEntry(entry);
 }
 
 // The entry split into its whole path and its options; false when it
@@ -69,14 +57,13 @@ void LogRefused(const char *path, const char *why) {
 // map; what only an open finds out is logged here.
 bool ReadEntry(const char *entry, char *path, size_t size, ReplayOptions *options, uint32_t *code) {
     char given[kReplayPathSize];
-    const char *reason = NULL;
     *code = kErrorBadReplayOptions;
-    if (!ParseReplayEntry(entry, given, sizeof given, options, &reason)) return false;
+    if (!ParseReplayEntry(entry, given, sizeof given, options)) return false;
     if (!ReplayFullPath(given, path, size)) {
         LogRefused(given, "the path is too long");
         return false;
     }
-    if (TraceWritesInto(path)) {
+    if (IsTraceFile(path)) {
         LogRefused(path, "the trace writes into this file; a replay would read its own output");
         *code = kErrorReplayOfOwnTrace;
         return false;
@@ -87,11 +74,10 @@ bool ReadEntry(const char *entry, char *path, size_t size, ReplayOptions *option
 // The slot of an open handle, counted in; NULL for any other handle.
 ReplaySlot *Enter(DeviceHandle handle) {
     if (!g_started || !IsLibraryHandleOf(handle, kReplayHandleTag)) return NULL;
-    const int index = (handle >> 2) & 3;
-    if (index >= kMaxReplayPorts) return NULL;
     const LastErrorKept kept;
     ThreadWaitLock(&g_table);
-    ReplaySlot *slot = g_slots[index].handle == handle ? &g_slots[index] : NULL;
+    const int index = SlotOfHandle(g_handles, handle);
+    ReplaySlot *slot = index >= 0 ? &g_slots[index] : NULL;
     if (slot != NULL) ++slot->users;
     ThreadWaitUnlock(&g_table);
     return slot;
@@ -104,19 +90,13 @@ void Leave(ReplaySlot *slot) {
     ThreadWaitUnlock(&g_table);
 }
 
-// A free slot, taken; NULL when every one is in use.
-ReplaySlot *TakeSlot(int *index) {
+// A free slot's index, taken; -1 when every one is in use.
+int TakeReplaySlot() {
     const LastErrorKept kept;
     ThreadWaitLock(&g_table);
-    int free = 0;
-    while (free < kMaxReplayPorts && g_slots[free].inUse) ++free;
-    ReplaySlot *slot = free < kMaxReplayPorts ? &g_slots[free] : NULL;
-    if (slot != NULL) {
-        slot->inUse = true;
-        *index = free;
-    }
+    const int index = TakeSlot(&g_handles);
     ThreadWaitUnlock(&g_table);
-    return slot;
+    return index;
 }
 
 DeviceHandle Open(const char *entry, const char *name) {
@@ -132,50 +112,48 @@ DeviceHandle Open(const char *entry, const char *name) {
         SetThreadLastError(code);
         return kNoDevice;
     }
-    int index = 0;
-    ReplaySlot *slot = TakeSlot(&index);
-    if (slot == NULL) {
+    const int index = TakeReplaySlot();
+    if (index < 0) {
         SetThreadLastError(kErrorTooManyOpen);
         return kNoDevice;
     }
+    ReplaySlot *slot = &g_slots[index];
     // Reading the whole recording takes time; the table is not held for it.
-    code = ReplayPortOpen(&slot->port, path, options, PortNumberOf(name));
+    code = ReplayPortOpen(&slot->port, path, options, DeviceComNumber(name));
+    DeviceHandle opened = kNoDevice;
     {
         const LastErrorKept kept;
         ThreadWaitLock(&g_table);
         if (code == 0) {
-            ++g_serial;
-            slot->handle = LibraryHandle(kReplayHandleTag, g_serial, index);
+            opened = NameSlot(&g_handles, index);
         } else {
-            slot->inUse = false;
+            FreeSlot(&g_handles, index);
         }
         ThreadWaitUnlock(&g_table);
     }
-    if (code != 0) {
-        SetThreadLastError(code);
-        return kNoDevice;
-    }
-    return slot->handle;
+    if (code != 0) SetThreadLastError(code);
+    return opened;
 }
 
 // Ends the port's waiting reads, then waits for every call counted in the
 // slot to leave before the slot can be taken again.
 void CloseSlot(ReplaySlot *slot) {
+    const int index = static_cast<int>(slot - g_slots);
     const LastErrorKept kept;
     ThreadWaitLock(&g_table);
-    slot->handle = 0;
+    UnnameSlot(&g_handles, index);
     ThreadWaitUnlock(&g_table);
     ReplayPortClose(&slot->port);
     ThreadWaitLock(&g_table);
     --slot->users;
     while (slot->users > 0) ThreadWaitFor(&g_table, kWaitForever);
-    slot->inUse = false;
+    FreeSlot(&g_handles, index);
     ThreadWaitUnlock(&g_table);
 }
 
 int32_t Close(DeviceHandle handle) {
     ReplaySlot *slot = Enter(handle);
-    if (slot == NULL) return Fail(kErrorInvalidHandle);
+    if (slot == NULL) return DeviceFailure(kErrorInvalidHandle);
     CloseSlot(slot);
     return 1;
 }
@@ -185,7 +163,7 @@ int32_t Close(DeviceHandle handle) {
 template <typename... Parameters, typename... Arguments>
 int32_t OnPort(DeviceHandle handle, int32_t (*call)(ReplayPort *, Parameters...), Arguments... arguments) {
     ReplaySlot *slot = Enter(handle);
-    if (slot == NULL) return Fail(kErrorInvalidHandle);
+    if (slot == NULL) return DeviceFailure(kErrorInvalidHandle);
     const int32_t result = call(&slot->port, arguments...);
     Leave(slot);
     return result;
@@ -216,7 +194,7 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
 const char kLabel[] = "replay";
 
 // The recording and the session it plays, or the entry that was refused.
-void DescribeOpen(const char *entry, DeviceHandle opened, DeviceDescription *description) {
+void DescribeOpen(const char *entry, DeviceHandle opened, uint32_t, DeviceDescription *description) {
     BoundedText text = TextIn(description->text, sizeof description->text);
     ReplaySlot *slot = Enter(opened);
     if (slot == NULL) {
@@ -246,8 +224,8 @@ void DescribeOpen(const char *entry, DeviceHandle opened, DeviceDescription *des
 } // namespace
 
 void CloseReplayPorts() {
-    for (const ReplaySlot &slot : g_slots) {
-        ReplaySlot *open = Enter(slot.handle);
+    for (int index = 0; index < kMaxReplayPorts; ++index) {
+        ReplaySlot *open = Enter(g_handles.held[index]);
         if (open != NULL) CloseSlot(open);
     }
 }

@@ -1,5 +1,6 @@
 #include "port_test.h"
 
+#include "device/refusal_memo.h"
 #include "diag/log_entry.h"
 #include "diag/setting_notice.h"
 #include "thread/wait_clock_fake.h"
@@ -16,6 +17,7 @@ void ResetLibraryState() {
     FakeDeviceReset();
     DialogRecorderReset();
     ForgetSettingNotices();
+    ForgetRefusals();
     // A clock a test stood still runs again for the next.
     FakeClockRun();
 }

@@ -3,7 +3,7 @@
 # winsupport/wine-env.sh.
 #   portcheck_test.sh CHECK BUILD_DIR
 # CHECK: arguments | loopback | pair | open_fails | far_end_gone | not_taken |
-#        list | show | network | settings | loop | replay | recording | summary
+#        list | show | network | settings | loop | replay | recording | summary | view
 set -uo pipefail
 check=$1
 BUILD=$(cd "$2" && pwd)
@@ -498,6 +498,23 @@ check_settings() {
     expect_line bad out '^settings NOT AS WRITTEN: 6 lines refused, 8 ignored$'
     grep -Eq '^  line (18|19) ' bad.out && fail "bad: a comment or a blank line listed"
 
+    # A trace into a file the library keeps is refused, by name or by another
+    # (a hard link): each case is the Output and what the checker says of it.
+    local kept="Z:${WORK//\//\\}\\kept" entry output said
+    for entry in "Sevrinport.ini|is the settings file itself (for an application started in the library's folder)" \
+        "SEVRINPORT.TXT|is the log (for an application started in the library's folder)" \
+        "$kept\\link.txt|is the settings file itself" \
+        "$kept\\trace.txt|would replace the settings file when it rotates"; do
+        output=${entry%%|*} said=${entry#*|}
+        rm -rf kept && mkdir kept && cp app/Sevrinport.dll kept/
+        printf '[Trace]\r\nOutput=%s\r\n' "$output" >kept/Sevrinport.ini
+        ln kept/Sevrinport.ini kept/link.txt && ln kept/Sevrinport.ini kept/trace.txt.old
+        run_checker 30 kept settings kept
+        expect_exit "kept ($output)" 1
+        grep -qxF "  line 2     refused  [Trace] Output=\"$output\" $said: the trace is off" kept.out &&
+            pass "kept ($output): $said" || { fail "kept ($output): not refused as '$said'"; cat kept.out; }
+    done
+
     # Saved with carriage returns alone: read by lines, numbered as the log numbers them.
     printf '[Dialogs]\rShow=no\r[Ports]\rCOM3=socket://h:1\r\rCOM4=\r' >app/Sevrinport.ini
     run_checker 30 cr settings
@@ -608,6 +625,20 @@ call_rows() { # NAME
         sed -E "s/(^|[^0-9])${handle:-none}([^0-9]|\$)/\1H\2/g; s/(^|[^0-9])${handle:-none}([^0-9]|\$)/\1H\2/g; s/ +/ /g"
 }
 
+# expect_show_without_server NAME N WORD WHAT LINE: show N on an entry of a
+# kind with no server says WHAT the entry is, opens it through the library
+# for a handle of WORD's kind, tells LINE of its line settings, and never
+# speaks of a server.
+expect_show_without_server() {
+    local name=$1
+    run_checker 30 "$name" show "$2"
+    expect_exit "$name" 0
+    expect_line "$name" out "^  the library +$4"
+    expect_line "$name" out "^  connects +answers: OpenComm32 returned $3 handle [0-9]+, CloseComm32 closed it$"
+    expect_line "$name" out "^  line settings +$5"
+    grep -q 'RFC 2217\|server' "$name.out" && { fail "$name: spoke of a server"; cat "$name.out"; }
+}
+
 # The library's own loopback plug, on a number with no device behind it:
 # the checker's exchange, with no pseudo-terminal at all.
 check_loop() {
@@ -634,6 +665,16 @@ check_loop() {
     expect_line loop-bad out "^  line 2 +refused  \[Ports\] COM$n does not parse: loop:// takes no host and only \?read_timeout_ms=N"
     run_checker 30 loop-open list --open
     expect_line loop-open out "^  COM$n +loop:// +answers: OpenComm32 returned loopback handle [0-9]+, CloseComm32 closed it$"
+    expect_show_without_server loop-show "$n" loopback "loopback plug inside the library: every byte written comes back" \
+        "nothing to ask: loop:// is a plug inside the library, which takes every setting$"
+    # Options by the one rule: any case taken, a repeat and a misspelt
+    # scheme refused for what they are.
+    printf '[Ports]\r\nCOM3=loop://?READ_TIMEOUT_MS=5\r\nCOM4=loop://?read_timeout_ms=5&read_timeout_ms=6\r\nCOM5=lop://\r\n' >app/kinds.ini
+    run_checker 30 loop-rule settings app/kinds.ini
+    expect_line loop-rule out '^  \[Ports\] COM3 +"loop://\?READ_TIMEOUT_MS=5" \(line 2\)$'
+    expect_line loop-rule out '^ +loopback plug inside the library: .*; a read ends after 5 ms$'
+    expect_line loop-rule out "^  line 3 +refused  \[Ports\] COM4 does not parse: the option read_timeout_ms given twice"
+    expect_line loop-rule out "^  line 4 +refused  \[Ports\] COM5 does not parse: an unknown scheme \(rfc2217://, socket://, loop:// and replay:// are known\)"
 }
 
 # Recorded on the Wine loopback with the trace on, then replayed with the
@@ -666,7 +707,13 @@ check_replay() {
         fail "replayed: library-call rows differ:"; cat rows.diff
     fi
     [ -e app/Sevrinport.txt ] && { fail "replayed: a log entry was written"; cat app/Sevrinport.txt; }
-
+    expect_show_without_server replay-show "$loop" replay "replay of the recording \"line-trace.txt\"" \
+        "nothing to ask: replay:// answers as the recorded device did"
+    # Options by the one rule: names and words in any case.
+    printf '[Ports]\r\nCOM3=replay://line-trace.txt?TIMING=Recorded\r\nCOM4=replay://line-trace.txt?timing=fast&timing=fast\r\n' >app/kinds.ini
+    run_checker 30 replay-rule settings app/kinds.ini
+    expect_line replay-rule out '^ +replay of the recording "line-trace.txt" .*; recorded timing; '
+    expect_line replay-rule out "^  line 3 +refused  \[Ports\] COM4 does not parse: the option timing given twice"
 }
 
 # expect_refused NAME LINE WHY: the summary of NAME refused the file at
@@ -748,6 +795,16 @@ check_recording() {
     expect_refused binary 2 'the line holds a control byte \(binary data\?\) at column 16$'
     run_checker 30 missing replay no-such-file.txt
     expect_refused missing "" 'the file cannot be opened: error 2 '
+    # A port whose far end is silent and a FIFO a writer holds: refused at
+    # once as no file, where a read would wait for ever.
+    run_checker 30 port replay "COM$WINE_CABLE_PORT"
+    expect_refused port "" 'it is no file but a port, a pipe or another device: only a file is replayed: error 222 '
+    mkfifo held.fifo
+    (exec 3<>held.fifo && sleep 60) &
+    local writer=$!
+    run_checker 30 fifo replay held.fifo
+    kill "$writer"
+    expect_refused fifo "" 'it is no file but a port, a pipe or another device: only a file is replayed: error 222 '
     run_checker 30 no-file replay
     expect_exit no-file 2
     expect_line no-file err '^portcheck: replay takes one file, the recording$'
@@ -785,8 +842,56 @@ check_summary() {
         fail "many: summarised in $(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", e - s }') s, over 10 s"
 }
 
+check_view() {
+    # A refused file: the same line and reason as the summary's, and no
+    # page, not even half of one; an older page is left as it was.
+    local fixture="$HERE/summaries/sessions-of-several-processes.txt" name
+    sed '7d' "$fixture" >short-dump.txt
+    head -c -1 "$fixture" >cut.txt
+    printf 'Sevrinport trace format 3, hand-written\r\n' >format3.txt
+    printf 'Sevrinport trace format 2, hand-written\r\n    sent       \001\002\r\n' >binary.txt
+    printf 'an older page\n' >cut.html
+    for name in short-dump cut format3 binary no-such-file; do
+        run_checker 30 "$name-replay" replay "$name.txt"
+        run_checker 30 "$name" view "$name.txt"
+        expect_exit "$name" 1
+        local replayed viewed
+        replayed=$(sed -n 's/^replay REFUSED//p' "$name-replay.out")
+        viewed=$(sed -n 's/^view REFUSED//p' "$name.out")
+        [ -n "$viewed" ] && [ "$viewed" = "$replayed" ] && pass "$name: refused as the replay refuses it:$viewed" ||
+            fail "$name: view refused '$viewed', replay '$replayed'"
+    done
+    [ "$(cat cut.html)" = "an older page" ] && pass "cut: the older page is left" || fail "cut: the older page changed"
+    ls -- *.html 2>/dev/null | grep -vx cut.html && fail "a refused recording left a page"
+    ls -- *.tmp 2>/dev/null && fail "a temporary page was left"
+
+    # Where the page goes, and an existing page replaced whole.
+    cp "$fixture" plant.TXT
+    cp "$fixture" no-suffix
+    printf 'an older page\n' >plant.html
+    local cases=("plant.TXT|plant.html" "no-suffix|no-suffix.html" "plant.TXT --output elsewhere.htm|elsewhere.htm")
+    local entry args page n=0
+    for entry in "${cases[@]}"; do
+        args=${entry%%|*}
+        page=${entry#*|}
+        n=$((n + 1))
+        # shellcheck disable=SC2086
+        run_checker 30 "page$n" view $args
+        expect_exit "page$n" 0
+        expect_line "page$n" out "^view OK: 41 lines read whole, [0-9]+ entries drawn; $page "
+        head -c 15 "$page" | grep -q '^<!DOCTYPE html>' && pass "page$n: $page is the page" || fail "page$n: $page is not the page"
+    done
+    ls -- *.tmp 2>/dev/null && fail "a temporary page was left"
+    run_checker 30 output-alone replay plant.TXT --output x.html
+    expect_exit output-alone 2
+    expect_line output-alone err '^portcheck: --output goes with view only$'
+    run_checker 30 no-recording view
+    expect_exit no-recording 2
+    expect_line no-recording err '^portcheck: view takes one file, the recording$'
+}
+
 case "$check" in
-    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings | loop | replay | recording | summary) "check_$check" ;;
+    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings | loop | replay | recording | summary | view) "check_$check" ;;
     *) echo "unknown check: $check"; exit 2 ;;
 esac
 [ "$failures" = 0 ] || { echo "$failures failed"; exit 1; }
