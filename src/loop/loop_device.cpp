@@ -219,19 +219,8 @@ void CloseLoopPorts() {
     ThreadWaitWakeAll(&g_wait);
 }
 
-namespace {
-
-// A closed port's handle still comes here, and finds nothing.
-bool OwnsHandle(DeviceHandle handle) { return IsLibraryHandleOf(handle, kLoopHandleTag); }
-
-constexpr DeviceKind LoopKind() {
-    DeviceKind kind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus);
-    kind.owns = OwnsHandle;
-    kind.describeOpen = DescribeOpen;
-    kind.describeWrite = DescribeWrite;
-    return kind;
-}
-
-} // namespace
-
-const DeviceKind kLoopDevice = LoopKind();
+// The device table's row gives its handles' tag; a closed port's handle
+// still comes here, and finds nothing.
+const DeviceKind kLoopDevice = DeviceKind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus)
+                                   .DescribingOpen(DescribeOpen)
+                                   .DescribingWrite(DescribeWrite);

@@ -198,18 +198,11 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
     return Outcome(c, failure);
 }
 
-// A closed port's handle still comes here, and finds nothing.
-bool OwnsHandle(DeviceHandle handle) { return IsLibraryHandleOf(handle, kNetworkHandleTag); }
-
-constexpr DeviceKind NetworkKind() {
-    DeviceKind kind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus);
-    kind.owns = OwnsHandle;
-    kind.describeOpen = DescribeNetworkOpen;
-    kind.describeSettings = DescribeNetworkSettings;
-    kind.lineQueryWaits = true;
-    return kind;
-}
-
 } // namespace
 
-const DeviceKind kNetworkDevice = NetworkKind();
+// The device table's row gives its handles' tag; a closed port's handle
+// still comes here, and finds nothing.
+const DeviceKind kNetworkDevice = DeviceKind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus)
+                                      .DescribingOpen(DescribeNetworkOpen)
+                                      .DescribingSettings(DescribeNetworkSettings)
+                                      .WithWaitingLineQuery();
