@@ -187,7 +187,7 @@ check_far_end_gone() {
 # The numbers of 1..16 that open as serial ports: the plug and both
 # cables. Every other one but the refused number names a missing path,
 # which this Wine still opens.
-FREE_PORTS=" $loop $WINE_CABLE_PORT $WINE_CABLE_FAR_PORT $WINE_WIDE_CABLE_PORT $WINE_WIDE_CABLE_FAR_PORT "
+FREE_PORTS=" $loop $WINE_CABLE_PORT $WINE_CABLE_FAR_PORT $WINE_WIDE_CABLE_PORT $WINE_WIDE_CABLE_FAR_PORT $WINE_ADAPTER_PORT $WINE_ADAPTER_REPLUG_PORT $WINE_ADAPTER_FAR_PORT "
 
 # Every pseudo-terminal of the environment given settings that no driver
 # default has, and their settings as one text to compare before and after.
