@@ -1,8 +1,5 @@
 #include "library_model.h"
 
-#include "loop/loop_handle.h"
-#include "network/network_handle.h"
-#include "replay/replay_handle.h"
 #include "oracles/log_entries.h"
 #include "oracles/parity.h"
 
@@ -19,8 +16,14 @@ const uint32_t kErrorInvalidHandle = 6;
 // harness: it refuses it as a handle it never gave, and the local device
 // never sees it. A handle of the library's shape that no kind gives goes to
 // the local device, as any other.
+//
+// As the reference documents the library's own handles: bit 31 clear, the
+// two low bits set, and the kind in bits 28..30: 1 loop, 2 replay, 4
+// network.
 bool GoesToLibraryKind(int32_t handle) {
-    return IsNetworkHandle(handle) || IsLoopHandle(handle) || IsReplayHandle(handle);
+    if ((static_cast<uint32_t>(handle) & 0x80000003u) != 3u) return false;
+    const uint32_t kind = (static_cast<uint32_t>(handle) >> 28) & 7u;
+    return kind == 1 || kind == 2 || kind == 4;
 }
 FakeOutcome NoLibraryPort() { return FakeFail(kErrorInvalidHandle); }
 

@@ -20,7 +20,7 @@
 #include "diag/error_dialog_fake.h"
 #include "frame/port_context.h"
 #include "network/network_connection.h"
-#include "network/network_handle.h"
+#include "device/library_handle.h"
 #include "network/server_settings_query.h"
 #include "network/socket_link_fake.h"
 #include "settings/settings_file_fake.h"
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     OpenCommParams open = {3, 0, 0, 0};
     if (OpenComm32(&open) <= 0) return 0;
-    FUZZ_CHECK(IsNetworkHandle(open.handle), "an open network port has the network handle shape");
+    FUZZ_CHECK(IsLibraryHandleOf(open.handle, kNetworkHandleTag), "an open network port has the network handle shape");
 
     std::string received;
     bool dropped = false;

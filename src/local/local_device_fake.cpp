@@ -160,5 +160,4 @@ static int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
     return o.result;
 }
 
-const DeviceKind kLocalDevice = {Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus,
-                                 NULL, NULL,  NULL,         false,         NULL};
+const DeviceKind kLocalDevice(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus);

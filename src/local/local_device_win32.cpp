@@ -75,5 +75,4 @@ static int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
     return ok ? 1 : 0;
 }
 
-const DeviceKind kLocalDevice = {Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus,
-                                 NULL, NULL,  NULL,         false,         NULL};
+const DeviceKind kLocalDevice(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus);

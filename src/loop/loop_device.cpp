@@ -5,6 +5,7 @@
 
 #include "../device/byte_queue.h"
 #include "../device/device_errors.h"
+#include "../device/library_handle.h"
 #include "../device/starting_settings.h"
 #include "../text/bounded_text.h"
 #include "../thread/last_error.h"
@@ -57,7 +58,7 @@ private:
 
 // The open port of a handle, or NULL; asked under the lock.
 LoopPort *FindPort(DeviceHandle handle) {
-    if (!IsLoopHandle(handle)) return NULL;
+    if (!IsLibraryHandleOf(handle, kLoopHandleTag)) return NULL;
     LoopPort &p = g_ports[(handle >> 2) & 3];
     return p.handle == handle ? &p : NULL;
 }
@@ -83,7 +84,7 @@ DeviceHandle Open(const char *text, const char *) {
             p.queue.count = 0;
             p.entry = entry;
             p.settings = StartingDeviceSettings();
-            g_serial = (g_serial + 1) & 0xffff;
+            ++g_serial;
             p.handle = LibraryHandle(kLoopHandleTag, g_serial, slot);
             return p.handle;
         }
@@ -230,7 +231,19 @@ void CloseLoopPorts() {
     ThreadWaitWakeAll(&g_wait);
 }
 
+namespace {
+
 // A closed port's handle still comes here, and finds nothing.
-const DeviceKind kLoopDevice = {Open,         Close, ReadSettings,    ApplySettings,
-                                Write,        Read,  QueryLineStatus, IsLoopHandle,
-                                DescribeOpen, NULL,  false,           DescribeWrite};
+bool OwnsHandle(DeviceHandle handle) { return IsLibraryHandleOf(handle, kLoopHandleTag); }
+
+constexpr DeviceKind LoopKind() {
+    DeviceKind kind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus);
+    kind.owns = OwnsHandle;
+    kind.describeOpen = DescribeOpen;
+    kind.describeWrite = DescribeWrite;
+    return kind;
+}
+
+} // namespace
+
+const DeviceKind kLoopDevice = LoopKind();

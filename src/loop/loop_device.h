@@ -19,7 +19,6 @@
 #define SEVRINPORT_LOOP_LOOP_DEVICE_H
 
 #include "../device/device_kind.h"
-#include "loop_handle.h"
 
 #include <stdint.h>
 

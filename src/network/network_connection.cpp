@@ -1,6 +1,6 @@
 #include "network_connection.h"
 
-#include "network_handle.h"
+#include "../device/library_handle.h"
 
 #include <string.h>
 
@@ -13,7 +13,7 @@ uint32_t g_openCount; // makes each handle new, so a stale one finds nothing
 } // namespace
 
 Connection *FindConnection(DeviceHandle handle) {
-    if (!IsNetworkHandle(handle)) return NULL;
+    if (!IsLibraryHandleOf(handle, kNetworkHandleTag)) return NULL;
     for (int i = 0; i < kMaxNetworkPorts; ++i)
         if (g_connections[i].handle == handle) return &g_connections[i];
     return NULL;
@@ -25,7 +25,7 @@ Connection *FreeConnection() {
         if (c.handle != 0) continue;
         memset(&c, 0, sizeof c);
         // Taken until named, or released.
-        c.handle = kNetworkHandleTag;
+        c.handle = LibraryHandle(kNetworkHandleTag, 0, 0);
         return &c;
     }
     return NULL;
@@ -36,8 +36,8 @@ DeviceHandle NameConnection(Connection *c) {
     const int32_t slot = static_cast<int32_t>(c - g_connections);
     ++g_openCount;
     // Serial 0 in slot 0 is the mark of a slot being opened.
-    if ((g_openCount & kNetworkSerialMask) == 0) ++g_openCount;
-    c->handle = NetworkHandle(g_openCount, slot);
+    if ((g_openCount & kLibraryHandleSerialMask) == 0) ++g_openCount;
+    c->handle = LibraryHandle(kNetworkHandleTag, g_openCount, slot);
     return c->handle;
 }
 

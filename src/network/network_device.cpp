@@ -6,6 +6,7 @@
 #include "network_device.h"
 
 #include "../device/device_errors.h"
+#include "../device/library_handle.h"
 #include "../device/starting_settings.h"
 #include "../text/c_string.h"
 #include "../thread/last_error.h"
@@ -205,18 +206,18 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
     return Outcome(c, failure);
 }
 
+// A closed port's handle still comes here, and finds nothing.
+bool OwnsHandle(DeviceHandle handle) { return IsLibraryHandleOf(handle, kNetworkHandleTag); }
+
+constexpr DeviceKind NetworkKind() {
+    DeviceKind kind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus);
+    kind.owns = OwnsHandle;
+    kind.describeOpen = DescribeNetworkOpen;
+    kind.describeSettings = DescribeNetworkSettings;
+    kind.lineQueryWaits = true;
+    return kind;
+}
+
 } // namespace
 
-// A closed port's handle still comes here, and finds nothing.
-const DeviceKind kNetworkDevice = {Open,
-                                   Close,
-                                   ReadSettings,
-                                   ApplySettings,
-                                   Write,
-                                   Read,
-                                   QueryLineStatus,
-                                   IsNetworkHandle,
-                                   DescribeNetworkOpen,
-                                   DescribeNetworkSettings,
-                                   true,
-                                   NULL};
+const DeviceKind kNetworkDevice = NetworkKind();

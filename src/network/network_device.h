@@ -1,7 +1,7 @@
 // Ports reached over the network, one kind of device (../device/device_kind.h)
 // beside the machine's own ports: the device router hands it every port
-// map entry that no other kind claims, and every handle of its shape
-// (network_handle.h).
+// map entry that no other kind claims, and every handle of the library's shape
+// with its tag (../device/library_handle.h).
 //
 // - open connects to the URL (port_url.h); for rfc2217 it also negotiates
 //   the COM-PORT option. kNoDevice, with the reason as the last error, when
@@ -19,7 +19,6 @@
 #define SEVRINPORT_NETWORK_NETWORK_DEVICE_H
 
 #include "../device/device_kind.h"
-#include "network_handle.h"
 
 extern const DeviceKind kNetworkDevice;
 

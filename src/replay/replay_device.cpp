@@ -5,6 +5,7 @@
 #include "replay_device.h"
 
 #include "../device/device_errors.h"
+#include "../device/library_handle.h"
 #include "../diag/log_entry.h"
 #include "../text/bounded_text.h"
 #include "../text/c_string.h"
@@ -85,7 +86,7 @@ bool ReadEntry(const char *entry, char *path, size_t size, ReplayOptions *option
 
 // The slot of an open handle, counted in; NULL for any other handle.
 ReplaySlot *Enter(DeviceHandle handle) {
-    if (!g_started || !IsReplayHandle(handle)) return NULL;
+    if (!g_started || !IsLibraryHandleOf(handle, kReplayHandleTag)) return NULL;
     const int index = (handle >> 2) & 3;
     if (index >= kMaxReplayPorts) return NULL;
     const LastErrorKept kept;
@@ -143,7 +144,7 @@ DeviceHandle Open(const char *entry, const char *name) {
         const LastErrorKept kept;
         ThreadWaitLock(&g_table);
         if (code == 0) {
-            g_serial = (g_serial + 1) & 0xffff;
+            ++g_serial;
             slot->handle = LibraryHandle(kReplayHandleTag, g_serial, index);
         } else {
             slot->inUse = false;
@@ -251,7 +252,18 @@ void CloseReplayPorts() {
     }
 }
 
+namespace {
+
 // A closed port's handle still comes here, and finds nothing.
-const DeviceKind kReplayDevice = {Open,         Close, ReadSettings,    ApplySettings,
-                                  Write,        Read,  QueryLineStatus, IsReplayHandle,
-                                  DescribeOpen, NULL,  false,           NULL};
+bool OwnsHandle(DeviceHandle handle) { return IsLibraryHandleOf(handle, kReplayHandleTag); }
+
+constexpr DeviceKind ReplayKind() {
+    DeviceKind kind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus);
+    kind.owns = OwnsHandle;
+    kind.describeOpen = DescribeOpen;
+    return kind;
+}
+
+} // namespace
+
+const DeviceKind kReplayDevice = ReplayKind();

@@ -16,7 +16,6 @@
 #define SEVRINPORT_REPLAY_REPLAY_DEVICE_H
 
 #include "../device/device_kind.h"
-#include "replay_handle.h"
 
 #include <stdint.h>
 

@@ -113,7 +113,7 @@ void DeviceDescribeOpen(const char *name, DeviceHandle opened, DeviceDescription
     description->label = NULL;
     description->text[0] = '\0';
     const MappedOpen &tried = g_lastMappedOpen;
-    if (tried.kind == NULL || tried.kind->describeOpen == NULL || strcmp(tried.name, name) != 0) return;
+    if (tried.kind == NULL || strcmp(tried.name, name) != 0) return;
     tried.kind->describeOpen(tried.entry, opened, description);
 }
 
@@ -121,16 +121,14 @@ void DeviceDescribeSettings(DeviceHandle handle, DeviceDescription *description)
     description->label = NULL;
     description->text[0] = '\0';
     if (!IsLibraryHandle(handle)) return;
-    const DeviceKind &kind = KindOfMade(handle);
-    if (kind.describeSettings != NULL) kind.describeSettings(handle, description);
+    KindOfMade(handle).describeSettings(handle, description);
 }
 
 void DeviceDescribeWrite(DeviceHandle handle, DeviceDescription *description) {
     description->label = NULL;
     description->text[0] = '\0';
     if (!IsLibraryHandle(handle)) return;
-    const DeviceKind &kind = KindOfMade(handle);
-    if (kind.describeWrite != NULL) kind.describeWrite(handle, description);
+    KindOfMade(handle).describeWrite(handle, description);
 }
 
 bool DeviceLineQueryWaits(DeviceHandle handle) { return IsLibraryHandle(handle) && KindOfMade(handle).lineQueryWaits; }

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -92,9 +92,13 @@ void SplitterReset(SettingsSplitter *splitter) { memset(splitter, 0, sizeof *spl
 void SplitterFeed(SettingsSplitter *s, const char *bytes, size_t count, SettingsLineSink sink, void *context) {
     for (size_t i = 0; i < count && !s->notText; ++i) {
         const char c = bytes[i];
+        const bool endContinues = s->afterReturn && c == '\n';
+        s->afterReturn = c == '\r';
         if (c == '\0') {
             s->notText = true;
-        } else if (c == '\n') {
+        } else if (endContinues) {
+            continue;
+        } else if (c == '\n' || c == '\r') {
             EndLine(s, sink, context);
         } else if (s->length < sizeof s->line) {
             s->line[s->length++] = c;

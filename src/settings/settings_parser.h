@@ -10,6 +10,8 @@
 //     ends, with one pair of surrounding quotes (" or ') taken off. A ';'
 //     after it is part of it: a path may hold one.
 //   - A key line without '=' is the key with an empty value.
+//   - A line ends at CR LF, at LF alone or at CR alone; CR LF is one end,
+//     so a file saved on any system keeps its line numbers.
 //   - A UTF-8 byte order mark at the start is skipped; a file holding a
 //     NUL byte (UTF-16, say) is no text and is not read at all.
 //
@@ -53,7 +55,8 @@ struct SettingsSplitter {
     char line[kMaxSettingsLine];
     size_t length;
     bool cut;
-    bool notText; // a NUL byte was seen: nothing is handed on after it
+    bool notText;     // a NUL byte was seen: nothing is handed on after it
+    bool afterReturn; // the last byte ended a line with CR: a LF next is part of that end
     uint32_t number;
 };
 

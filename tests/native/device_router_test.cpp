@@ -6,7 +6,7 @@
 #include "support/port_test.h"
 
 #include "network/network_connection.h"
-#include "network/network_handle.h"
+#include "device/library_handle.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST_F(DeviceRouter, HandlesNoKindMadeReachTheMachinesOwnPortAsGiven) {
 
 TEST_F(DeviceRouter, NetworkShapedHandlesWithoutAConnectionAreRefusedAsBadHandles) {
     CloseNetworkPorts();
-    const int32_t handles[] = {kNetworkHandleTag, kNetworkHandleTag | 0x00fff00c};
+    const int32_t handles[] = {LibraryHandle(kNetworkHandleTag, 0, 0), LibraryHandle(kNetworkHandleTag, 0xfff00, 3)};
     for (const int32_t handle : handles) {
         SCOPED_TRACE(handle);
         ResetLibraryState();

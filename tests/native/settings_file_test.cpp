@@ -13,6 +13,7 @@
 #include "thread/last_error.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 
@@ -67,6 +68,35 @@ TEST(SettingsRules, WhichLineAKeyIsReadFrom) {
         if (c.value != nullptr) EXPECT_EQ(c.value, std::string(found.value, found.length));
         EXPECT_EQ(c.line, found.line);
         EXPECT_EQ(c.otherLine, found.otherLine);
+    }
+}
+
+// Lines end as the profile reader ends them: CR LF, LF or CR alone, with
+// CR LF one end, so a key keeps its line number whatever saved the file.
+TEST(SettingsRules, LinesEndAtCrLfAtLfAndAtCrAlone) {
+    const struct {
+        const char *what;
+        const char *text;
+        uint32_t line; // of COM3
+        const char *value;
+    } cases[] = {
+        {"CR LF", "[Ports]\r\nCOM4=b\r\nCOM3=a\r\n", 3, "a"},
+        {"LF", "[Ports]\nCOM4=b\nCOM3=a\n", 3, "a"},
+        {"CR alone", "[Ports]\rCOM4=b\rCOM3=a\r", 3, "a"},
+        {"CR alone, no end on the last", "[Ports]\rCOM4=b\rCOM3=a", 3, "a"},
+        {"mixed", "[Ports]\rCOM4=b\nCOM3=a\r\n", 3, "a"},
+        {"CR then CR LF: a blank line between", "[Ports]\r\r\nCOM3=a", 3, "a"},
+        {"LF then CR: two ends", "[Ports]\n\rCOM3=a", 3, "a"},
+        {"a blank line of CRs", "[Ports]\r\r\rCOM3= a \r", 4, "a"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingFound found;
+        LookupInText(c.text, strlen(c.text), "Ports", "COM3", &found);
+        EXPECT_EQ(kSettingPresent, found.state);
+        EXPECT_EQ(c.value, std::string(found.value, found.length));
+        EXPECT_EQ(c.line, found.line);
+        EXPECT_EQ(1u, found.sectionLine);
     }
 }
 
@@ -182,6 +212,19 @@ TEST_F(MapEntries, IgnoredCopiesAreToldAndNeverOpenTheLocalPort) {
                   "  Settings file " +
                   file + " line 5: [Ports] COM5 is under a second [Ports] section, which is ignored; " +
                   oracle::RefusedOpen("COM5") + "\r\n",
+              ReadLogFile());
+}
+
+// A file saved with CR alone maps its numbers as any other, read in the
+// reader's small pieces, and names the lines a technician counts.
+TEST_F(MapEntries, AFileWithCarriageReturnsAloneIsReadByLines) {
+    FakeSettingsText("[Ports]\rCOM3=socket://mapped:1\r\rCOM5=\r");
+    EXPECT_GT(Open(3), 0);
+    EXPECT_STREQ("mapped", g_fakeLink.host);
+    EXPECT_EQ(-1, Open(5));
+    EXPECT_EQ(161u, ThreadLastError());
+    EXPECT_EQ(0, FakeDeviceCalls(kFakeOpen));
+    EXPECT_EQ(oracle::SettingNotice(kFakeSettingsPath, 4, "[Ports] COM5", "", "is empty", oracle::RefusedOpen("COM5")),
               ReadLogFile());
 }
 

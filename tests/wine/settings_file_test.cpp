@@ -41,6 +41,8 @@ TEST_F(SettingsFileTest, EachValueDoesWhatTheFilePlainlyAsksOrSaysWhyNot) {
         {"only under a second [Ports]", "[Ports]\r\n[Trace]\r\n[PORTS]\r\n" + port + "=socket://127.0.0.1:1\r\n", false,
          true, true, " line 4: [Ports] " + port + " is under a second [Ports] section, which is ignored; " + refused},
         {"no text", std::string("\xff\xfe[\0P\0o\0", 8), false, true, true, ""},
+        {"empty, the file saved with CR alone", "[Trace]\r\r[Ports]\r" + port + "=\r", false, true, true,
+         " line 4: [Ports] " + port + "=\"\" is empty; " + refused},
         {"Show=n", "[Dialogs]\r\nShow=n\r\n", true, false, true,
          " line 2: [Dialogs] Show=\"n\" is neither yes nor no; the dialogs stay off the screen, each written to this "
          "log instead"},
@@ -83,5 +85,29 @@ TEST_F(SettingsFileTest, EachValueDoesWhatTheFilePlainlyAsksOrSaysWhyNot) {
         EXPECT_EQ((c.told ? 1u : 0u) + (c.dialog ? 0u : 1u),
                   static_cast<size_t>(std::count(log.begin(), log.end(), '\n')))
             << log;
+    }
+}
+
+// The platform's profile reader is the reference for line ends: whatever it
+// reads from a file saved with CR LF, LF or CR alone, the library maps too
+// (a library-made handle has its two low bits set, a kernel handle never).
+TEST_F(SettingsFileTest, LineEndsReadAsTheProfileReaderReadsThem) {
+    const std::string port = "COM" + std::to_string(kLoopbackPort);
+    const char *const ends[] = {"\r\n", "\n", "\r"};
+    for (const char *end : ends) {
+        SCOPED_TRACE(testing::PrintToString(std::string(end)));
+        Write(std::string("[Dialogs]") + end + "Show=no" + end + "[Ports]" + end + port + "=loop://" + end);
+        char value[64] = "";
+        GetPrivateProfileStringA("Ports", port.c_str(), "", value, sizeof value, (kit_ + "\\Sevrinport.ini").c_str());
+        EXPECT_STREQ("loop://", value);
+        ASSERT_TRUE(library_.Load(kit_ + "\\Sevrinport.dll")) << library_.error();
+        OpenCommParams open = {kLoopbackPort, 0, 0, 0};
+        const int32_t handle = dll().OpenComm32(&open);
+        EXPECT_EQ(3, handle & 3) << handle;
+        if (handle > 0) {
+            CloseCommParams close = {handle};
+            dll().CloseComm32(&close);
+        }
+        library_.Unload();
     }
 }

@@ -1,13 +1,11 @@
 #include "mapped_port.h"
 
 #include "loop/loop_entry.h"
-#include "loop/loop_handle.h"
 #include "map_entry_text.h"
 #include "network/map_entry.h"
-#include "network/network_handle.h"
+#include "device/library_handle.h"
 #include "network_ports.h"
 #include "replay/replay_entry.h"
-#include "replay/replay_handle.h"
 #include "settings/settings_keys.h"
 #include "settings_view.h"
 
@@ -38,12 +36,13 @@ void ParseByKind(MappedPort *mapped) {
 } // namespace
 
 bool IsLibraryMadeHandle(int32_t handle) {
-    return IsNetworkHandle(handle) || IsLoopHandle(handle) || IsReplayHandle(handle);
+    return IsLibraryHandleOf(handle, kNetworkHandleTag) || IsLibraryHandleOf(handle, kLoopHandleTag) ||
+           IsLibraryHandleOf(handle, kReplayHandleTag);
 }
 
 const char *LibraryHandleKind(int32_t handle) {
-    if (IsLoopHandle(handle)) return "loopback";
-    if (IsReplayHandle(handle)) return "replay";
+    if (IsLibraryHandleOf(handle, kLoopHandleTag)) return "loopback";
+    if (IsLibraryHandleOf(handle, kReplayHandleTag)) return "replay";
     return "network";
 }
 
@@ -100,7 +99,7 @@ std::string PlannedReadText(const MappedPort &mapped, const CheckOptions &option
 }
 
 bool LineLeftToServer(const MappedPort &mapped, int32_t handle) {
-    return IsNetworkHandle(handle) && MappedSocket(mapped);
+    return IsLibraryHandleOf(handle, kNetworkHandleTag) && MappedSocket(mapped);
 }
 
 std::string LineNotSetText(const CheckOptions &options) {

@@ -3,7 +3,6 @@
 #include "device/device_errors.h"
 #include "map_entry_text.h"
 #include "mapped_port.h"
-#include "network/network_handle.h"
 #include "options.h"
 #include "platform_text.h"
 #include "rows.h"

@@ -1,7 +1,6 @@
 #include "port_steps.h"
 
 #include "comm_words.h"
-#include "network/network_handle.h"
 #include "platform_text.h"
 #include "port_setup.h"
 #include "settings_check.h"

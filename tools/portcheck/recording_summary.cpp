@@ -1,11 +1,7 @@
 #include "recording_summary.h"
 
 #include "platform_text.h"
-#include "replay/recorded_line.h"
-#include "replay/recorded_session.h"
-#include "replay/recording_lines.h"
-#include "replay/replay_file.h"
-#include "replay/session_walk.h"
+#include "recording_sessions.h"
 
 #include <stdio.h>
 
@@ -15,89 +11,10 @@
 
 namespace {
 
-// The reader's buffers are large: one set, kept off the stack.
-struct Reader {
-    ReplayFile file;
-    SessionSearchSpace space;
-    SessionWalk walk;
-    SessionCall call;
-};
-
-struct Failure {
-    bool seen = false;
-    RecordedCall call = kCallOpen;
-    uint32_t code = 0;
-    uint32_t line = 0;
-};
-
-void NoteFailure(Failure *first, uint32_t *count, RecordedCall call, uint32_t code, uint32_t line) {
-    if ((*count)++ == 0) *first = {true, call, code, line};
-}
-
-std::string FailureText(uint32_t count, const Failure &first) {
+std::string FailureText(uint32_t count, const CallFailure &first) {
     if (count == 0) return "none failed";
     return std::to_string(count) + " failed, the first " + RecordedCallName(first.call) + " at line " +
            std::to_string(first.line) + ": " + ErrorCodeText(first.code);
-}
-
-struct Process {
-    uint32_t pid = 0;
-    uint32_t line = 0;
-    bool named = false;  // it has a first line of its own
-    bool first = false;  // the file's first process, which a replay takes by default
-    bool reused = false; // an earlier process had its id: process= cannot pick it
-    std::string words;   // its first line after the format's version
-    std::vector<int32_t> ports;
-    uint32_t calls = 0;
-    uint32_t failed = 0;
-    Failure firstFailure;
-};
-
-// One pass: the processes, each one's calls and failures and the ports it
-// opened, in the order the file shows them.
-bool ReadProcesses(Reader *reader, std::vector<Process> *processes, ReplayRefusal *refusal) {
-    RecordingLines &lines = reader->space.lines;
-    RecordedLine &parsed = reader->space.line;
-    StartRecordingLines(&lines, reader->file, 0, 1);
-    RecordingLine line;
-    bool firstSeen = false;
-    for (;;) {
-        const LineOutcome outcome = NextRecordingLine(&lines, &line, refusal);
-        if (outcome == kLineRefused) return false;
-        if (outcome == kLinesEnded) return true;
-        if (!ParseRecordedLine(line, false, &parsed, refusal)) return false;
-        if (parsed.kind != kLineFirst && parsed.kind != kLineCall) continue;
-        // A line belongs to the latest process of its id.
-        Process *owner = NULL;
-        bool reused = false;
-        for (size_t i = processes->size(); i-- > 0;) {
-            if ((*processes)[i].pid != parsed.pid) continue;
-            owner = &(*processes)[i];
-            reused = true;
-            break;
-        }
-        if (parsed.kind == kLineFirst || owner == NULL) {
-            processes->push_back(Process());
-            owner = &processes->back();
-            owner->pid = parsed.pid;
-            owner->line = line.number;
-            owner->reused = reused;
-            if (parsed.kind == kLineFirst) {
-                owner->named = true;
-                owner->first = !firstSeen;
-                firstSeen = true;
-                owner->words.assign(parsed.entry, parsed.entryLength);
-            }
-        }
-        if (parsed.kind != kLineCall) continue;
-        ++owner->calls;
-        if (parsed.failed) NoteFailure(&owner->firstFailure, &owner->failed, parsed.call, parsed.code, line.number);
-        if (parsed.call != kCallOpen || parsed.noRecord) continue;
-        const int32_t port = parsed.before[kOpenPort];
-        bool known = false;
-        for (int32_t p : owner->ports) known = known || p == port;
-        if (!known) owner->ports.push_back(port);
-    }
 }
 
 // "program ..., library ..., loaded ..." from the first line's words, which
@@ -142,7 +59,7 @@ struct SessionFigures {
     uint64_t received = 0;
     uint32_t shortReads = 0;
     uint32_t failed = 0;
-    Failure firstFailure;
+    CallFailure firstFailure;
     uint32_t lineErrors = 0;
     uint32_t firstLineErrorLine = 0;
     int32_t firstLineErrors = 0;
@@ -178,7 +95,7 @@ void Count(SessionFigures *f, const SessionCall &c, bool timed) {
     f->lastDataLine = c.line;
 }
 
-void WalkSession(Reader *reader, const RecordedSession &session, SessionFigures *figures) {
+void WalkSession(RecordingReader *reader, const RecordedSession &session, SessionFigures *figures) {
     StartSessionWalk(&reader->walk, reader->file, session, kWalkWrites | kWalkReads | kWalkQueries | kWalkSettings);
     figures->timed = !session.handWritten;
     while (NextSessionCall(&reader->walk, &reader->call)) Count(figures, reader->call, figures->timed);
@@ -223,61 +140,41 @@ std::string SessionLines(const RecordedSession &session, uint32_t lineCount) {
            ", ended at line " + std::to_string(session.endLine);
 }
 
-int SummariseHandWritten(Reader *reader, uint32_t lineCount) {
-    RecordedSession session;
-    ReplayRefusal refusal;
-    const SessionChoice any = {0, 1, 1};
-    if (!FindRecordedSession(reader->file, any, &reader->space, &session, &refusal)) {
-        printf("replay REFUSED at line %u: %s\n", refusal.line, refusal.why);
-        return 1;
-    }
+int SummariseHandWritten(RecordingReader *reader, const RecordingContents &contents) {
+    const RecordedSession &session = contents.handSession;
     printf("\na hand-written device, %s: every port, process and session option opens it\n",
-           SessionLines(session, lineCount).c_str());
+           SessionLines(session, contents.lineCount).c_str());
     SessionFigures figures;
     WalkSession(reader, session, &figures);
     PrintFigures(figures, "  ");
-    printf("\nreplay OK: %u lines read whole; a hand-written device to map on any port\n", lineCount);
+    printf("\nreplay OK: %u lines read whole; a hand-written device to map on any port\n", contents.lineCount);
     return 0;
 }
 
-// The sessions of one port in one process, each found as a replay's open
-// would find it. False when the file fails to read on the way.
-bool SummarisePort(Reader *reader, const Process &process, int32_t port, uint32_t lineCount, uint32_t *sessions) {
-    for (uint32_t n = 1;; ++n) {
-        const SessionChoice choice = {process.pid, n, port};
-        RecordedSession session;
-        ReplayRefusal refusal;
-        if (!FindRecordedSession(reader->file, choice, &reader->space, &session, &refusal)) {
-            if (refusal.code != kErrorNoSession) {
-                printf("replay REFUSED at line %u: %s\n", refusal.line, refusal.why);
-                return false;
-            }
-            if (n == 1) {
-                printf("  COM%d        no session: %s", port, refusal.why);
-                printf(refusal.line != 0 ? " (line %u)\n" : "\n", refusal.line);
-            }
-            return true;
-        }
-        ++*sessions;
+// The sessions of one port in one process, each as a replay's open would
+// find it.
+void SummarisePort(RecordingReader *reader, const RecordingProcess &process, const RecordingPort &port,
+                   uint32_t lineCount) {
+    if (port.sessions.empty()) {
+        printf("  COM%d        no session: %s", port.port, port.none.why);
+        printf(port.none.line != 0 ? " (line %u)\n" : "\n", port.none.line);
+        return;
+    }
+    for (const RecordedSession &session : port.sessions) {
+        const uint32_t n = session.number;
         const std::string byDefault =
-            process.first && n == 1 ? " (the default for COM" + std::to_string(port) + ")" : "";
-        printf("  COM%d session %u, %s: ?process=%u&session=%u&port=%d%s\n", port, n,
-               SessionLines(session, lineCount).c_str(), process.pid, n, port, byDefault.c_str());
+            process.first && n == 1 ? " (the default for COM" + std::to_string(port.port) + ")" : "";
+        printf("  COM%d session %u, %s: ?process=%u&session=%u&port=%d%s\n", port.port, n,
+               SessionLines(session, lineCount).c_str(), process.pid, n, port.port, byDefault.c_str());
         SessionFigures figures;
         WalkSession(reader, session, &figures);
         PrintFigures(figures, "    ");
     }
 }
 
-int SummariseTrace(Reader *reader, uint32_t lineCount) {
-    std::vector<Process> processes;
-    ReplayRefusal refusal;
-    if (!ReadProcesses(reader, &processes, &refusal)) {
-        printf("replay REFUSED at line %u: %s\n", refusal.line, refusal.why);
-        return 1;
-    }
+int SummariseTrace(RecordingReader *reader, const RecordingContents &contents) {
     uint32_t sessions = 0;
-    for (const Process &process : processes) {
+    for (const RecordingProcess &process : contents.processes) {
         printf("\nprocess %u (line %u): %s\n", process.pid, process.line,
                process.named ? ProcessWords(process.words).c_str() : "its lines begin without a first line");
         printf("  calls       %s, %s\n", std::to_string(process.calls).c_str(),
@@ -287,11 +184,14 @@ int SummariseTrace(Reader *reader, uint32_t lineCount) {
                    "replayed\n");
             continue;
         }
-        for (int32_t port : process.ports)
-            if (!SummarisePort(reader, process, port, lineCount, &sessions)) return 1;
+        for (const RecordingPort &port : process.ports) {
+            SummarisePort(reader, process, port, contents.lineCount);
+            sessions += static_cast<uint32_t>(port.sessions.size());
+        }
     }
-    printf("\nreplay OK: %u lines read whole; %s, %s to replay\n", lineCount,
-           Counted(processes.size(), "process", "processes").c_str(), Counted(sessions, "session", "sessions").c_str());
+    printf("\nreplay OK: %u lines read whole; %s, %s to replay\n", contents.lineCount,
+           Counted(contents.processes.size(), "process", "processes").c_str(),
+           Counted(sessions, "session", "sessions").c_str());
     return 0;
 }
 
@@ -300,7 +200,7 @@ int SummariseTrace(Reader *reader, uint32_t lineCount) {
 int SummariseRecording(const CheckOptions &options) {
     const char *path = options.recordingPath.c_str();
     printf("portcheck: recording %s, read with the library's own reader (nothing is loaded, opened or played)\n", path);
-    std::unique_ptr<Reader> reader(new Reader());
+    std::unique_ptr<RecordingReader> reader(new RecordingReader());
     const uint32_t error = ReplayFileOpen(path, &reader->file);
     if (error != 0) {
         printf("replay REFUSED: the file cannot be opened: %s\n", ErrorCodeText(error).c_str());
@@ -317,7 +217,13 @@ int SummariseRecording(const CheckOptions &options) {
             printf("replay REFUSED: %s\n", refusal.why);
         printf("a port mapped to it refuses its open with %s\n", ErrorCodeText(refusal.code).c_str());
     } else {
-        status = handWritten ? SummariseHandWritten(reader.get(), lineCount) : SummariseTrace(reader.get(), lineCount);
+        // One pass finds every session; each is then walked over its own lines.
+        RecordingContents contents;
+        if (!ReadRecordingContents(reader.get(), handWritten, lineCount, &contents, &refusal))
+            printf("replay REFUSED at line %u: %s\n", refusal.line, refusal.why);
+        else
+            status =
+                handWritten ? SummariseHandWritten(reader.get(), contents) : SummariseTrace(reader.get(), contents);
     }
     ReplayFileClose(reader->file);
     return status;

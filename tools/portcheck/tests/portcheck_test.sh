@@ -3,7 +3,7 @@
 # winsupport/wine-env.sh.
 #   portcheck_test.sh CHECK BUILD_DIR
 # CHECK: arguments | loopback | pair | open_fails | far_end_gone | not_taken |
-#        list | show | network | settings | loop | replay | recording
+#        list | show | network | settings | loop | replay | recording | summary
 set -uo pipefail
 check=$1
 BUILD=$(cd "$2" && pwd)
@@ -498,6 +498,15 @@ check_settings() {
     expect_line bad out '^settings NOT AS WRITTEN: 6 lines refused, 8 ignored$'
     grep -Eq '^  line (18|19) ' bad.out && fail "bad: a comment or a blank line listed"
 
+    # Saved with carriage returns alone: read by lines, numbered as the log numbers them.
+    printf '[Dialogs]\rShow=no\r[Ports]\rCOM3=socket://h:1\r\rCOM4=\r' >app/Sevrinport.ini
+    run_checker 30 cr settings
+    expect_exit cr 1
+    expect_line cr out '^  \[Dialogs\] Show +"no" \(line 2\)$'
+    expect_line cr out '^  \[Ports\] COM3 +"socket://h:1" \(line 4\)$'
+    expect_line cr out '^  line 6 +refused +\[Ports\] COM4 is empty: OpenComm32 of COM4 is refused'
+    expect_line cr out '^settings NOT AS WRITTEN: 1 line refused, 0 ignored$'
+
     printf '[Ports]\r\nCOM18=socket://%s:1\r\n' "$(printf 'h%.0s' {1..600})" >app/Sevrinport.ini
     run_checker 30 long settings
     expect_exit long 1
@@ -744,8 +753,40 @@ check_recording() {
     expect_line no-file err '^portcheck: replay takes one file, the recording$'
 }
 
+check_summary() {
+    # The summaries of the committed recordings, as the checker printed them
+    # when it walked the file once per session.
+    local expected="$HERE/summaries" name
+    cp "$HERE/../../../tests/samples/trace-format-2.txt" "$expected/sessions-of-several-processes.txt" .
+    # A fuzzer seed is a mode byte, then the recording.
+    for name in exchange failures hand-written overlap-and-processes; do
+        tail -c +2 "$HERE/../../../fuzz/recording-corpus/$name" >"$name.txt"
+    done
+    for name in trace-format-2 sessions-of-several-processes exchange failures hand-written overlap-and-processes; do
+        run_checker 30 "$name" replay "$name.txt"
+        if diff "$expected/$name.summary" "$name.out" >"$name.diff"; then
+            pass "$name: the summary as before"
+        else
+            fail "$name: the summary changed:"; cat "$name.diff"
+        fi
+    done
+
+    # Thousands of short sessions: one pass, not one per session.
+    timeout 60 "$WINE_ENV_WINE" "$BUILD/bin/make_recording.exe" short many.txt 4 >made.out 2>&1 ||
+        { fail "many: the recording was not made"; cat made.out; return; }
+    local start end
+    start=$(date +%s.%N)
+    run_checker 60 many replay many.txt
+    end=$(date +%s.%N)
+    expect_exit many 0
+    expect_line many out '^replay OK: [0-9]+ lines read whole; 1 process, 6000 sessions to replay$'
+    awk -v s="$start" -v e="$end" 'BEGIN { exit !(e - s < 10) }' &&
+        pass "many: $(tr -d '\r\n' <made.out) summarised in $(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", e - s }') s" ||
+        fail "many: summarised in $(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", e - s }') s, over 10 s"
+}
+
 case "$check" in
-    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings | loop | replay | recording) "check_$check" ;;
+    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings | loop | replay | recording | summary) "check_$check" ;;
     *) echo "unknown check: $check"; exit 2 ;;
 esac
 [ "$failures" = 0 ] || { echo "$failures failed"; exit 1; }
