@@ -48,16 +48,26 @@ UsbEntry BareEntry(const UsbIdentity &port) {
 
 } // namespace
 
-void SearchAdapters(const UsbEntry &entry, const PresentPort *listed, size_t present, AdapterSearch *search) {
+void ReadAdapters(const PresentPort *listed, size_t present, AdapterSearch *search) {
     search->present = present;
     search->listed = present < kMaxPresentPorts ? present : kMaxPresentPorts;
     search->matches = 0;
     search->first = 0;
+    for (size_t i = 0; i < search->listed; ++i) ReadUsbIdentity(listed[i], &search->ports[i]);
+}
+
+void MatchAdapters(const UsbEntry &entry, AdapterSearch *search) {
+    search->matches = 0;
+    search->first = 0;
     for (size_t i = 0; i < search->listed; ++i) {
-        ReadUsbIdentity(listed[i], &search->ports[i]);
         if (!UsbEntryMatches(entry, search->ports[i])) continue;
         if (search->matches++ == 0) search->first = i;
     }
+}
+
+void SearchAdapters(const UsbEntry &entry, const PresentPort *listed, size_t present, AdapterSearch *search) {
+    ReadAdapters(listed, present, search);
+    MatchAdapters(entry, search);
 }
 
 AdapterPick AppendPickingEntry(const UsbIdentity *ports, size_t count, size_t index, BoundedText *text) {

@@ -17,8 +17,11 @@ struct AdapterSearch {
     size_t first; // the first match, when there is one
 };
 
-// Reads who each listed port is (present as ListPresentPorts counted them),
-// then matches each.
+// Reads who each listed port is (present as ListPresentPorts counted them).
+void ReadAdapters(const PresentPort *listed, size_t present, AdapterSearch *search);
+// Matches each port read.
+void MatchAdapters(const UsbEntry &entry, AdapterSearch *search);
+// Both.
 void SearchAdapters(const UsbEntry &entry, const PresentPort *listed, size_t present, AdapterSearch *search);
 
 enum AdapterPick {

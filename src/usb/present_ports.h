@@ -19,10 +19,11 @@ const size_t kPortNameSize = 16;
 const size_t kMaxPresentPorts = 32;
 
 struct PresentPort {
-    char instanceId[kDeviceIdSize]; // "USB\VID_2341&PID_0043\8553130363"
-    char hardwareId[kDeviceIdSize]; // the first, most specific, of its hardware ids
-    char location[kLocationSize];   // its location information: "Port_#0002.Hub_#0001"
-    char portName[kPortNameSize];   // Device Parameters\PortName: "COM7"; "" when missing
+    char instanceId[kDeviceIdSize];   // "USB\VID_2341&PID_0043\8553130363"
+    char hardwareId[kDeviceIdSize];   // the first, most specific, of its hardware ids
+    char friendlyName[kLocationSize]; // "USB Serial Port (COM7)"
+    char location[kLocationSize];     // its location information: "Port_#0002.Hub_#0001"
+    char portName[kPortNameSize];     // Device Parameters\PortName: "COM7"; "" when missing
     // Its parent device's, "" where the platform names none.
     char parentId[kDeviceIdSize];
     char parentLocation[kLocationSize];

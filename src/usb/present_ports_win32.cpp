@@ -153,6 +153,7 @@ void AddDevices(HDEVINFO devices, PresentPort *ports, size_t capacity, size_t *c
             memset(port, 0, sizeof *port);
             CopyBounded(port->instanceId, id, sizeof port->instanceId);
             TextProperty(devices, &device, SPDRP_HARDWAREID, port->hardwareId, sizeof port->hardwareId);
+            TextProperty(devices, &device, SPDRP_FRIENDLYNAME, port->friendlyName, sizeof port->friendlyName);
             TextProperty(devices, &device, SPDRP_LOCATION_INFORMATION, port->location, sizeof port->location);
             PortNameOf(devices, &device, port->portName, sizeof port->portName);
             ParentOf(device.DevInst, port);

@@ -133,10 +133,8 @@ TEST(UsbEntry, ARenumberingFollowsTheKeysRule) {
 
 // The entry each present port is given, among the others present.
 std::vector<std::string> PickingEntries(const std::vector<PresentPort> &present, std::vector<AdapterPick> *picks) {
-    UsbEntry any;
-    ParseUsbEntry("usb://0000:0000", &any, NULL);
     AdapterSearch search;
-    SearchAdapters(any, present.data(), present.size(), &search);
+    ReadAdapters(present.data(), present.size(), &search);
     std::vector<std::string> entries;
     for (size_t i = 0; i < search.listed; ++i) {
         char buffer[512];
