@@ -6,9 +6,17 @@
 // but the one that says the recording has ended. One that changes a byte
 // of its first write gets one divergence entry and nothing more.
 //
+// With the file changed between calls (bit 5), the recording is the input
+// up to its first NUL and the file is rewritten in place with the bytes
+// after it before the first call, then before every call by turns with the
+// recording again and with those bytes (bit 6: once only): whatever
+// the walks read by then, no read hands out more than it asked or than a
+// call moves, nothing reads past a buffer (ASan), and the log holds at most
+// one entry, the session's end or a divergence.
+//
 // Input: one byte of options (bit 0: on_divergence=fail; bits 1..3: the COM
-// number opened, less one; bit 4: change the first byte written), then the
-// recording.
+// number opened, less one; bit 4: change the first byte written; bit 5:
+// change the file between calls; bit 6: once only), then the recording.
 #include "fuzz_checks.h"
 #include "scratch_directory.h"
 #include "oracles/log_file.h"
@@ -20,17 +28,31 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
 ReplayPort g_port;
 SessionWalk g_walk;
 SessionCall g_call;
+// The session's calls as the open found them, before any change.
+std::vector<SessionCall> g_calls;
+const size_t kMaxCalls = 256;
 
-bool Save(const uint8_t *data, size_t size) {
+// The file's two versions in the changing mode, each written before every
+// other call.
+struct Versions {
+    bool change;
+    bool once;
+    std::string recorded;
+    std::string other;
+};
+
+// Writes the file in place: the replay's open handle reads the new bytes.
+bool Save(const std::string &text) {
     FILE *f = fopen("recording.txt", "wb");
     if (f == NULL) return false;
-    const bool whole = fwrite(data, 1, size, f) == size;
+    const bool whole = fwrite(text.data(), 1, text.size(), f) == text.size();
     return fclose(f) == 0 && whole;
 }
 
@@ -54,12 +76,46 @@ bool WriteAll(std::string bytes) {
     return true;
 }
 
-void PlayTheSession(bool alter) {
+void CollectTheSession() {
+    g_calls.clear();
     StartSessionWalk(&g_walk, g_port.script.file, g_port.script.session,
                      kWalkWrites | kWalkReads | kWalkQueries | kWalkSettings);
+    while (g_calls.size() < kMaxCalls && NextSessionCall(&g_walk, &g_call)) g_calls.push_back(g_call);
+}
+
+// What a changed file still owes the application: no read hands out more
+// than it asks, and the script holds no call of more bytes than a call
+// moves, whatever the walks found in the file.
+void PlayWhileChanging(const SessionCall &c) {
+    if (c.call == kCallRead) {
+        uint8_t bytes[kMaxLineBytes];
+        const uint32_t asked = c.byteCount > 0 && c.byteCount <= kMaxLineBytes ? c.byteCount : kMaxLineBytes;
+        for (int i = 0; i < 4; ++i) {
+            uint32_t got = 0xdead;
+            ReplayPortRead(&g_port, bytes, asked, &got);
+            FUZZ_CHECK(got <= asked, "a read hands out no more than it asks");
+            if (got == 0) break;
+        }
+    } else if (c.call == kCallQuery) {
+        LineStatus status = {0, 0};
+        ReplayPortQueryLineStatus(&g_port, &status);
+    } else if (c.call == kCallSetState) {
+        DeviceSettings settings;
+        ReplayPortReadSettings(&g_port, &settings);
+        ReplayPortApplySettings(&g_port, &settings);
+    }
+    const ReplayScript &script = g_port.script;
+    FUZZ_CHECK(script.read.byteCount <= kMaxLineBytes && script.readUsed <= script.read.byteCount,
+               "the read being handed out holds no more than a call moves");
+    FUZZ_CHECK(script.sent.byteCount <= kMaxLineBytes && script.sentUsed <= script.sent.byteCount,
+               "the write being matched holds no more than a call moves");
+}
+
+void PlayTheSession(bool alter, const Versions &versions) {
     bool altered = false;
-    for (int step = 0; step < 256 && NextSessionCall(&g_walk, &g_call); ++step) {
-        const SessionCall &c = g_call;
+    for (size_t i = 0; i < g_calls.size(); ++i) {
+        const SessionCall &c = g_calls[i];
+        if (versions.change && (i == 0 || !versions.once)) Save(i % 2 == 0 ? versions.other : versions.recorded);
         if (c.call == kCallWrite) {
             std::string bytes(reinterpret_cast<const char *>(c.bytes),
                               c.byteCount < kMaxLineBytes ? c.byteCount : kMaxLineBytes);
@@ -69,6 +125,8 @@ void PlayTheSession(bool alter) {
             }
             WriteAll(bytes);
             if (altered) return;
+        } else if (versions.change) {
+            PlayWhileChanging(c);
         } else if (c.call == kCallRead) {
             const uint32_t recorded = c.byteCount < kMaxLineBytes ? c.byteCount : kMaxLineBytes;
             uint8_t bytes[kMaxLineBytes];
@@ -93,7 +151,7 @@ void PlayTheSession(bool alter) {
                        "a setting is refused where the recorded one was");
         }
     }
-    if (alter) return;
+    if (alter || versions.change) return;
     uint8_t past[8];
     uint32_t got = 9;
     ReplayPortRead(&g_port, past, sizeof past, &got);
@@ -103,7 +161,16 @@ void PlayTheSession(bool alter) {
 void Play(const uint8_t *data, size_t size) {
     remove(oracle::kLogFile);
     FakeReplayFileReset();
-    if (!Save(data + 1, size - 1)) return;
+    Versions versions;
+    versions.change = (data[0] & 0x20) != 0;
+    versions.once = (data[0] & 0x40) != 0;
+    versions.recorded.assign(reinterpret_cast<const char *>(data + 1), size - 1);
+    const size_t nul = versions.recorded.find('\0');
+    if (versions.change && nul != std::string::npos) {
+        versions.other = versions.recorded.substr(nul + 1);
+        versions.recorded.resize(nul);
+    }
+    if (!Save(versions.recorded)) return;
     ReplayOptions options;
     DefaultReplayOptions(&options);
     options.failOnDivergence = (data[0] & 1) != 0;
@@ -120,9 +187,15 @@ void Play(const uint8_t *data, size_t size) {
                    "a refusal is one entry");
         return;
     }
-    PlayTheSession(alter);
+    CollectTheSession();
+    PlayTheSession(alter, versions);
     const std::string played = oracle::ReadLogFile();
-    if (alter) {
+    if (versions.change) {
+        FUZZ_CHECK(Entries(played) <= 1, "a changed file gives at most one entry");
+        FUZZ_CHECK(played.empty() || played.find(" ended: ") != std::string::npos ||
+                       played.find(" diverged at byte ") != std::string::npos,
+                   "the entry ends the session or names the divergence");
+    } else if (alter) {
         FUZZ_CHECK(Entries(played) <= 1, "a divergence is one entry");
         FUZZ_CHECK(played.empty() || played.find(" diverged at byte ") != std::string::npos, "the entry says where");
     } else {

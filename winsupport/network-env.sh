@@ -17,11 +17,13 @@
 # $WINE_PORTS/rfc2217.port, echo.port, socket-relay.port,
 # hostile-NAME.port, ser2net-rfc2217.port and ser2net-raw.port.
 #
-# Control, so that a test can take the server away mid-stream: a line
-# "stop SERIAL", "start SERIAL" or "stty SERIAL" into the FIFO
-# $WINE_PORTS/network-control; the answer "SERIAL ok" (or "SERIAL failed")
-# comes in network-control.done, and for stty what `stty -a -F` says of
-# the served end in network-control.stty before it.
+# Control, so that a test can take a server away mid-stream: a line
+# "stop SERIAL", "start SERIAL" or "stty SERIAL" (pySerial's server),
+# "stop-ser2net SERIAL" or "start-ser2net SERIAL" (ser2net, both accepters:
+# stop kills it, as a crash would) into the FIFO $WINE_PORTS/network-control;
+# the answer "SERIAL ok" (or "SERIAL failed") comes in network-control.done,
+# and for stty what `stty -a -F` says of the served end in
+# network-control.stty before it.
 
 NETWORK_ENV_SERVER=
 
@@ -62,8 +64,9 @@ network_env_stop_rfc2217() {
 }
 
 # The far end of each pty echoes; chardelay (ser2net's default) is kept, as
-# a site keeps it, and tcp(nodelay) is given, as a site should.
-network_env_start_ser2net() {
+# a site keeps it, and tcp(nodelay) is given, as a site should. The server
+# itself is started by the control loop, which can kill and restart it.
+network_env_ser2net_lines() {
     local kind yaml="$WINE_PORTS/ser2net.yaml"
     : >"$yaml"
     for kind in rfc2217 raw; do
@@ -77,25 +80,48 @@ network_env_start_ser2net() {
         printf 'connection: &%s\n  accepter: %s\n  connector: serialdev,%s,9600n81,local\n' \
             "$kind" "$accepter" "$WINE_PORTS/ser2net-$kind.dev" >>"$yaml"
     done
-    ser2net -n -d -u -c "$yaml" -P "$WINE_PORTS/ser2net.pid" </dev/null >>"$WINE_PORTS/ser2net.log" 2>&1 &
-    WINE_ENV_PIDS+=($!)
+}
+
+network_env_start_ser2net() {
+    ser2net -n -d -u -c "$WINE_PORTS/ser2net.yaml" </dev/null >>"$WINE_PORTS/ser2net.log" 2>&1 3<&- &
+    echo $! >"$WINE_PORTS/ser2net.pid"
     network_env_wait_listening "$(cat "$WINE_PORTS/ser2net-rfc2217.port")" &&
         network_env_wait_listening "$(cat "$WINE_PORTS/ser2net-raw.port")"
 }
 
+network_env_stop_ser2net() {
+    local pid
+    pid=$(cat "$WINE_PORTS/ser2net.pid" 2>/dev/null || true)
+    [ -n "$pid" ] || return 0
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    rm -f "$WINE_PORTS/ser2net.pid"
+}
+
+# Started unless its process is still there.
+network_env_running() { [ -f "$WINE_PORTS/$1.pid" ] && kill -0 "$(cat "$WINE_PORTS/$1.pid")" 2>/dev/null; }
+
 network_env_control_serve() {
     local fifo="$WINE_PORTS/network-control" verb serial result
-    trap 'network_env_stop_rfc2217; exit 0' TERM INT
+    trap 'network_env_stop_rfc2217; network_env_stop_ser2net; exit 0' TERM INT
     exec 3<>"$fifo"
     while read -r verb serial <&3; do
         result=failed
         case "$verb" in
             stop) network_env_stop_rfc2217 && result=ok ;;
             start)
-                if [ -f "$WINE_PORTS/rfc2217.pid" ] && kill -0 "$(cat "$WINE_PORTS/rfc2217.pid")" 2>/dev/null; then
+                if network_env_running rfc2217; then
                     result=ok
                 else
                     network_env_start_rfc2217 && result=ok
+                fi
+                ;;
+            stop-ser2net) network_env_stop_ser2net && result=ok ;;
+            start-ser2net)
+                if network_env_running ser2net; then
+                    result=ok
+                else
+                    network_env_start_ser2net && result=ok
                 fi
                 ;;
             stty) stty -a -F "$WINE_PORTS/netpty.server" >"$WINE_PORTS/network-control.stty" 2>&1 && result=ok ;;
@@ -103,6 +129,18 @@ network_env_control_serve() {
         printf '%s %s\n' "$serial" "$result" >"$WINE_PORTS/network-control.done.tmp"
         mv -f "$WINE_PORTS/network-control.done.tmp" "$WINE_PORTS/network-control.done"
     done
+}
+
+# network_env_request VERB SERIAL: asks the control loop, as a test does,
+# and waits up to ten seconds for its answer.
+network_env_request() {
+    local i
+    printf '%s %s\n' "$1" "$2" >"$WINE_PORTS/network-control"
+    for i in $(seq 1 200); do
+        grep -qx "$2 ok" "$WINE_PORTS/network-control.done" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    return 1
 }
 
 network_env_up() {
@@ -134,28 +172,29 @@ network_env_up() {
     /usr/bin/python3 "$here/hostile_servers.py" "$WINE_PORTS" </dev/null >>"$WINE_PORTS/hostile-servers.log" 2>&1 &
     WINE_ENV_PIDS+=($!)
 
+    local ser2net=false
     if command -v ser2net >/dev/null 2>&1; then
-        network_env_start_ser2net || return 1
+        network_env_ser2net_lines || return 1
+        ser2net=true
     else
         network_env_log "ser2net is not installed (./dev deps installs it); its tests will fail"
     fi
 
     network_env_free_port >"$WINE_PORTS/rfc2217.port"
     mkfifo "$WINE_PORTS/network-control"
-    # The control loop starts and owns the server, so it can stop and
-    # restart it; it stops it when it is ended itself.
+    # The control loop starts and owns the servers, so it can stop and
+    # restart them; it stops them when it is ended itself.
     network_env_control_serve </dev/null >/dev/null 2>&1 &
     WINE_ENV_PIDS+=($!)
-    printf 'start 0\n' >"$WINE_PORTS/network-control"
-    local i
-    for i in $(seq 1 200); do
-        grep -qx '0 ok' "$WINE_PORTS/network-control.done" 2>/dev/null && break
-        sleep 0.05
-    done
-    if ! grep -qx '0 ok' "$WINE_PORTS/network-control.done" 2>/dev/null; then
+    if ! network_env_request start up-1; then
         network_env_log "pySerial's RFC 2217 server did not start; see $WINE_PORTS/rfc2217-server.log"
         return 1
     fi
+    if $ser2net && ! network_env_request start-ser2net up-2; then
+        network_env_log "ser2net did not start; see $WINE_PORTS/ser2net.log"
+        return 1
+    fi
+    local i
     for i in $(seq 1 100); do
         [ -e "$WINE_PORTS/hostile.ready" ] && return 0
         sleep 0.05

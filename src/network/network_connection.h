@@ -38,6 +38,7 @@ struct Connection {
     uint32_t retransmitRefusal; // what the platform refused a resend limit with, 0 when taken
     uint32_t receivedHead;
     uint32_t receivedCount;
+    uint32_t heardAtMs; // when a receive last brought bytes (a LinkNowMs reading)
 
     ComPortSettings asked;
     ComPortSettings confirmed;

@@ -8,6 +8,12 @@
 
 namespace {
 
+// How soon after the server's last bytes a write counts as their answer.
+// The system's tick moves in steps of 10 to 16 ms, so a shorter bound could
+// not be told from none; a longer one lets a write after a pause go out
+// unlooked, into a connection that may have gone.
+const uint32_t kAnswerWindowMs = 50;
+
 // The data bytes that left whole when a send of an escaped chunk stopped
 // after sentRaw of its bytes.
 uint32_t DataBytesSent(const uint8_t *data, uint32_t taken, uint32_t sentRaw, PortKind kind) {
@@ -27,16 +33,16 @@ uint32_t DataBytesSent(const uint8_t *data, uint32_t taken, uint32_t sentRaw, Po
 uint32_t SendData(Connection *c, const void *bytes, uint32_t count, uint32_t *written) {
     const LastErrorKept kept;
     const uint32_t start = LinkNowMs();
-    // A server that went away since it last sent is found before more bytes
-    // vanish into the network: a look at the socket, what it finds kept
-    // for the next read. A write that answers what the server just sent
-    // (a request after its reply: the common exchange) skips the look,
-    // which would cost as much as the send, and so does one while another
-    // thread receives, since that thread finds the drop.
+    // A server that went away is found before more bytes vanish into the
+    // network: a look at the socket, what it finds kept for the next read.
+    // Only a write that answers what the server has just sent (a request
+    // after its reply, the common exchange) skips the look, which would
+    // cost as much as the send; and one while another thread receives
+    // does not look either, since that thread finds the drop.
     bool look = false;
     {
         const SpinLockHeld held(&c->lock);
-        look = !c->heardSinceSend;
+        look = !c->heardSinceSend || start - c->heardAtMs >= kAnswerWindowMs;
     }
     // Everything waiting is taken in: a drop sits behind what came before it.
     if (look) ReceiveWaiting(c);

@@ -113,10 +113,12 @@ ReceiveOutcome ReceiveFromServer(Connection *c, int32_t waitMs, uint32_t *taken)
     if (taken != NULL) *taken = n;
     Answers answers;
     answers.count = 0;
+    const uint32_t heardAt = LinkNowMs();
     {
         const SpinLockHeld held(&c->lock);
         TakeIn(c, raw, n, &answers);
         c->heardSinceSend = true;
+        c->heardAtMs = heardAt;
     }
     // Dropped when a writer holds the socket or it is full: never waited for.
     if (answers.count != 0 && SpinLockTry(&c->sender)) {

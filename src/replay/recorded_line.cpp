@@ -30,6 +30,12 @@ int HexValue(char c) {
     return -1;
 }
 
+// Two hexadecimal digits, checked already, as their byte.
+uint8_t HexByte(const char *digits) {
+    return static_cast<uint8_t>(static_cast<unsigned>(HexValue(digits[0])) << 4 |
+                                static_cast<unsigned>(HexValue(digits[1])));
+}
+
 bool Unsigned(Scan *s, uint64_t limit, uint64_t *value) {
     uint64_t v = 0;
     const char *start = s->at;
@@ -92,7 +98,7 @@ bool Quoted(Scan *s, uint8_t *bytes, uint32_t *count) {
             const char e = *s->at++;
             if (e == 'x') {
                 if (s->end - s->at < 2 || HexValue(s->at[0]) < 0 || HexValue(s->at[1]) < 0) return false;
-                c = static_cast<char>(HexValue(s->at[0]) << 4 | HexValue(s->at[1]));
+                c = static_cast<char>(HexByte(s->at));
                 s->at += 2;
             } else {
                 switch (e) {
@@ -116,29 +122,25 @@ bool Quoted(Scan *s, uint8_t *bytes, uint32_t *count) {
     return Literal(s, "\"");
 }
 
-struct CallShape {
-    const char *name;
-    const char *slots[kMaxRecordedSlots]; // NULL-ended; none for the buffer calls
-};
-
-const CallShape kCalls[kCallKinds] = {
-    {"OpenComm32", {"portNumber", "handle", NULL}},
-    {"CloseComm32", {"handle", NULL}},
-    {"SetCommState32", {"baudRate", "parity", "dataBits", "stopBits", "status"}},
-    {"WriteBuff32", {NULL}},
-    {"WriteComm32", {"count", "transferred", "error", NULL}},
-    {"ReadComm32", {"handle", "count", "transferred", "error", NULL}},
-    {"ReadBuff32", {NULL}},
-    {"GetCommError32", {"id", "inQueue", "errors", "ok", NULL}},
-};
-
-bool Slots(Scan *s, const CallShape &shape, int32_t *values) {
+bool Slots(Scan *s, const TraceCallFormat &format, int32_t *values) {
     if (!Literal(s, "{")) return false;
-    for (size_t i = 0; i < kMaxRecordedSlots && shape.slots[i] != NULL; ++i) {
-        if ((i > 0 && !Literal(s, " ")) || !Literal(s, shape.slots[i]) || !Literal(s, "=") || !Signed32(s, &values[i]))
+    for (size_t i = 0; i < format.slotCount; ++i) {
+        if ((i > 0 && !Literal(s, " ")) || !Literal(s, format.slots[i].name) || !Literal(s, "=") ||
+            !Signed32(s, &values[i]))
             return false;
     }
     return Literal(s, "}");
+}
+
+// A label under a call, padded to its column as the trace pads it.
+bool Label(Scan *s, const char *label) {
+    Scan at = *s;
+    if (!Literal(&at, label)) return false;
+    const size_t length = strlen(label);
+    for (size_t column = length; column < kTraceLabelWidth || column == length; ++column)
+        if (!Literal(&at, " ")) return false;
+    *s = at;
+    return true;
 }
 
 bool Fail(ReplayRefusal *refusal, uint32_t line, const char *why) {
@@ -150,23 +152,25 @@ bool Fail(ReplayRefusal *refusal, uint32_t line, const char *why) {
 bool Outcome(Scan *s, RecordedLine *p, uint32_t line, ReplayRefusal *refusal) {
     // The duration closes the line; the message before it is free text.
     const char *close = s->end;
-    if (close - s->at < 6 || !SameBytes(close - 4, " us)", 4))
+    const size_t durationEnd = sizeof kTraceDurationWords - 1;
+    if (static_cast<size_t>(close - s->at) < durationEnd + 2 ||
+        !SameBytes(close - durationEnd, kTraceDurationWords, durationEnd))
         return Fail(refusal, line, "the call line does not end in its duration, \"(N us)\"");
-    const char *digits = close - 4;
+    const char *digits = close - durationEnd;
     while (digits > s->at && IsDigit(digits[-1])) --digits;
-    const bool framed = digits < close - 4 && digits - s->at >= 2 && digits[-1] == '(' && digits[-2] == ' ';
+    const bool framed = digits < close - durationEnd && digits - s->at >= 2 && digits[-1] == '(' && digits[-2] == ' ';
     if (!framed) return Fail(refusal, line, "the call line does not end in its duration, \"(N us)\"");
-    Scan duration = {digits, close - 4};
+    Scan duration = {digits, close - durationEnd};
     if (!Unsigned(&duration, 999999999999999u, &p->durationUs) || duration.at != duration.end)
         return Fail(refusal, line, "the call's duration is out of range");
     Scan middle = {s->at, digits - 2};
-    if (!Literal(&middle, " = ") || !Signed32(&middle, &p->result))
+    if (!Literal(&middle, kTraceResultWords) || !Signed32(&middle, &p->result))
         return Fail(refusal, line, "the call line has no result (\" = N\") after its record");
     if (middle.at == middle.end) return true;
     uint32_t hex = 0;
     int32_t decimal = 0;
-    if (!Literal(&middle, " failed: 0x") || !Hex32(&middle, &hex) || !Literal(&middle, ":") ||
-        !Signed32(&middle, &decimal))
+    if (!Literal(&middle, kTraceFailedWords) || !Literal(&middle, "0x") || !Hex32(&middle, &hex) ||
+        !Literal(&middle, ":") || !Signed32(&middle, &decimal))
         return Fail(refusal, line, "the call line has text after its result that is not \" failed: 0xN:N\"");
     if (static_cast<int32_t>(hex) != decimal)
         return Fail(refusal, line, "the failure's code differs in its hexadecimal and decimal forms");
@@ -181,29 +185,29 @@ bool CallLine(Scan *s, RecordedLine *p, uint32_t line, ReplayRefusal *refusal) {
     int call = 0;
     for (; call < kCallKinds; ++call) {
         Scan name = *s;
-        if (Literal(&name, kCalls[call].name) && Literal(&name, " ")) {
+        if (Literal(&name, kTraceCalls[call].name) && Literal(&name, " ")) {
             *s = name;
             break;
         }
     }
     if (call == kCallKinds) return Fail(refusal, line, "the line names no call of the library after its thread");
     p->call = static_cast<RecordedCall>(call);
-    const CallShape &shape = kCalls[call];
-    if (Literal(s, "begun ")) {
+    const TraceCallFormat &format = kTraceCalls[call];
+    if (Literal(s, kTraceBegunWords)) {
         p->kind = kLineBegun;
         return true;
     }
-    if (Literal(s, "dialog up ")) {
+    if (Literal(s, kTraceDialogUpWords)) {
         p->kind = kLineDialogUp;
         return true;
     }
     p->kind = kLineCall;
-    if (Literal(s, "NULL")) {
+    if (Literal(s, kTraceNoRecordWords)) {
         p->noRecord = true;
-    } else if (p->call == kCallWriteBuff || p->call == kCallReadBuff) {
-        if ((p->call == kCallReadBuff && !Literal(s, "-> ")) || !Quoted(s, NULL, NULL))
+    } else if (format.slots == NULL) {
+        if (!Literal(s, format.stringArrow) || !Quoted(s, NULL, NULL))
             return Fail(refusal, line, "the buffer call's string is not a quoted text");
-    } else if (!Slots(s, shape, p->before) || !Literal(s, " -> ") || !Slots(s, shape, p->after)) {
+    } else if (!Slots(s, format, p->before) || !Literal(s, kTraceArrowWords) || !Slots(s, format, p->after)) {
         return Fail(refusal, line, "the call's record is not \"{slots} -> {slots}\" with the trace's slot names");
     }
     return Outcome(s, p, line, refusal);
@@ -216,17 +220,17 @@ bool HeadLine(Scan *s, RecordedLine *p, uint32_t line, ReplayRefusal *refusal) {
         return Fail(refusal, line,
                     "a trace of the format before versions, which names no process: a replay needs trace format 2, "
                     "whose first line names it");
-    if (!Literal(s, " pid ") || !Unsigned32(s, &p->pid) || !Literal(s, " "))
+    if (!Literal(s, " ") || !Literal(s, kTracePidWords) || !Unsigned32(s, &p->pid) || !Literal(s, " "))
         return Fail(refusal, line, "the line does not name its process after its time (\"pid N\")");
-    if (Literal(s, "Sevrinport trace format ")) {
+    if (Literal(s, kTraceFirstWords)) {
         p->kind = kLineFirst;
         return true;
     }
-    if (Literal(s, "Sevrinport unloaded")) {
+    if (Literal(s, kTraceUnloadedWords)) {
         p->kind = kLineUnloaded;
         return s->at == s->end || Fail(refusal, line, "text after \"Sevrinport unloaded\"");
     }
-    if (!Literal(s, "tid ") || !Unsigned32(s, &p->tid) || !Literal(s, " "))
+    if (!Literal(s, kTraceTidWords) || !Unsigned32(s, &p->tid) || !Literal(s, " "))
         return Fail(refusal, line, "the line names neither the trace nor a thread (\"tid N\") after its process");
     return CallLine(s, p, line, refusal);
 }
@@ -248,21 +252,22 @@ bool Version(Scan *s, RecordedLine *p, uint32_t line, ReplayRefusal *refusal) {
 bool DumpRow(Scan *s, RecordedLine *p, uint32_t line, ReplayRefusal *refusal) {
     uint32_t offset = 0;
     const char *start = s->at;
-    if (!Hex32(s, &offset) || s->at - start != 4 || !Literal(s, "  ") || s->end - s->at < 49)
+    const size_t columns = kTraceDumpRow * 3;
+    if (!Hex32(s, &offset) || s->at - start != 4 || !Literal(s, "  ") || static_cast<size_t>(s->end - s->at) <= columns)
         return Fail(refusal, line, "the dump row is not \"OOOO  XX XX ...\"");
     p->dumpOffset = static_cast<int32_t>(offset);
     uint32_t n = 0;
-    for (uint32_t i = 0; i < 16; ++i) {
-        const char *column = s->at + static_cast<size_t>(i) * 3;
+    for (size_t i = 0; i < kTraceDumpRow; ++i) {
+        const char *column = s->at + i * 3;
         if (column[2] != ' ') return Fail(refusal, line, "the dump row's bytes are out of their columns");
         if (n == i && HexValue(column[0]) >= 0 && HexValue(column[1]) >= 0) {
-            p->bytes[n++] = static_cast<uint8_t>(HexValue(column[0]) << 4 | HexValue(column[1]));
+            p->bytes[n++] = HexByte(column);
         } else if (column[0] != ' ' || column[1] != ' ') {
             return Fail(refusal, line, "the dump row's bytes are out of their columns");
         }
     }
     p->byteCount = n;
-    s->at += 48;
+    s->at += columns;
     if (n == 0 || !Literal(s, " ") || static_cast<uint32_t>(s->end - s->at) != n)
         return Fail(refusal, line, "the dump row's printable column does not hold one character a byte");
     return true;
@@ -273,16 +278,18 @@ bool HandBytes(Scan *s, RecordedLine *p, uint32_t line, ReplayRefusal *refusal) 
     p->dumpOffset = -1;
     if (s->at < s->end && *s->at == '"') {
         if (!Quoted(s, p->bytes, &p->byteCount) || s->at != s->end)
-            return Fail(refusal, line,
-                        "the quoted text is not closed, holds an unknown escape or more than 1024 bytes");
+            return Refuse(refusal, kErrorNotARecording, line,
+                          "the quoted text is not closed, holds an unknown escape or more than %u bytes",
+                          kMaxLineBytes);
         return true;
     }
     uint32_t n = 0;
     while (s->at < s->end) {
-        if (n == kMaxLineBytes) return Fail(refusal, line, "more than 1024 bytes on one line");
+        if (n == kMaxLineBytes)
+            return Refuse(refusal, kErrorNotARecording, line, "more than %u bytes on one line", kMaxLineBytes);
         if (s->end - s->at < 2 || HexValue(s->at[0]) < 0 || HexValue(s->at[1]) < 0)
             return Fail(refusal, line, "the bytes are neither quoted text nor two hexadecimal digits each");
-        p->bytes[n++] = static_cast<uint8_t>(HexValue(s->at[0]) << 4 | HexValue(s->at[1]));
+        p->bytes[n++] = HexByte(s->at);
         s->at += 2;
         if (s->at < s->end && !Literal(s, " "))
             return Fail(refusal, line, "the bytes are neither quoted text nor two hexadecimal digits each");
@@ -292,11 +299,11 @@ bool HandBytes(Scan *s, RecordedLine *p, uint32_t line, ReplayRefusal *refusal) 
 }
 
 bool UnderLine(Scan *s, bool handWritten, RecordedLine *p, uint32_t line, ReplayRefusal *refusal) {
-    if (Literal(s, "sent       ")) {
+    if (Label(s, kTraceSentLabel)) {
         p->kind = kLineSent;
-    } else if (Literal(s, "received   ")) {
+    } else if (Label(s, kTraceReceivedLabel)) {
         p->kind = kLineReceived;
-    } else if (Literal(s, "log entry  ")) {
+    } else if (Label(s, kTraceLogEntryLabel)) {
         p->kind = kLineLogEntry;
         Scan quoted = *s;
         if (!Quoted(&quoted, NULL, NULL) || quoted.at != s->end)
@@ -311,7 +318,54 @@ bool UnderLine(Scan *s, bool handWritten, RecordedLine *p, uint32_t line, Replay
     return handWritten ? HandBytes(s, p, line, refusal) : DumpRow(s, p, line, refusal);
 }
 
+// The end of a first line's part: the next separator outside a quoted text.
+const char *PartEnd(const char *at, const char *end) {
+    const size_t separator = sizeof kTracePartSeparator - 1;
+    bool quoted = false;
+    for (; at < end; ++at) {
+        if (quoted && *at == '\\' && end - at > 1) {
+            ++at;
+        } else if (*at == '"') {
+            quoted = !quoted;
+        } else if (!quoted && static_cast<size_t>(end - at) >= separator &&
+                   SameBytes(at, kTracePartSeparator, separator)) {
+            return at;
+        }
+    }
+    return end;
+}
+
+bool PartIs(const char *text, size_t length, TraceFirstPart part) {
+    const char *word = kTraceFirstPartWords[part];
+    const size_t n = strlen(word);
+    if (length >= n && SameBytes(text, word, n)) return true;
+    const size_t none = sizeof kTraceNoSettingsWords - 1;
+    return part == kFirstSettings && length == none && SameBytes(text, kTraceNoSettingsWords, none);
+}
+
 } // namespace
+
+// Each part in its place, any of them missing; a part no word names ends
+// the split, so that a later writer's new part does not hide the others.
+bool SplitFirstLine(const char *words, size_t length, FirstLineParts *parts) {
+    for (int part = 0; part < kFirstParts; ++part) {
+        parts->text[part] = words;
+        parts->length[part] = 0;
+    }
+    const char *at = words;
+    const char *const end = words + length;
+    int next = kFirstLibrary;
+    while (at < end) {
+        const char *partEnd = PartEnd(at, end);
+        const size_t n = static_cast<size_t>(partEnd - at);
+        while (next < kFirstParts && !PartIs(at, n, static_cast<TraceFirstPart>(next))) ++next;
+        if (next == kFirstParts) break;
+        parts->text[next] = at;
+        parts->length[next++] = n;
+        at = partEnd == end ? end : partEnd + sizeof kTracePartSeparator - 1;
+    }
+    return parts->length[kFirstLibrary] > 0 && parts->length[kFirstProgram] > 0 && parts->length[kFirstLoaded] > 0;
+}
 
 bool ParseRecordedLine(const RecordingLine &line, bool handWritten, RecordedLine *parsed, ReplayRefusal *refusal) {
     RecordedLine &p = *parsed;
@@ -321,13 +375,13 @@ bool ParseRecordedLine(const RecordingLine &line, bool handWritten, RecordedLine
     p.result = 0;
     p.byteCount = 0;
     Scan s = {line.text, line.text + line.length};
-    if (Literal(&s, "    ")) return UnderLine(&s, handWritten, &p, line.number, refusal);
-    if (Literal(&s, "Sevrinport trace format ")) {
+    if (Literal(&s, kTraceIndent)) return UnderLine(&s, handWritten, &p, line.number, refusal);
+    if (Literal(&s, kTraceFirstWords)) {
         p.kind = kLineHandFirst;
         p.pid = 0;
         p.startUs = 0;
         if (!Version(&s, &p, line.number, refusal)) return false;
-        return Literal(&s, " hand-written") ||
+        return (Literal(&s, " ") && Literal(&s, kTraceHandWrittenWords)) ||
                Fail(refusal, line.number, "a first line without time and process is \"... format 2, hand-written\"");
     }
     if (handWritten)
@@ -337,4 +391,4 @@ bool ParseRecordedLine(const RecordingLine &line, bool handWritten, RecordedLine
     return p.kind != kLineFirst || Version(&s, &p, line.number, refusal);
 }
 
-const char *RecordedCallName(RecordedCall call) { return kCalls[call].name; }
+const char *RecordedCallName(RecordedCall call) { return kTraceCalls[call].name; }

@@ -6,22 +6,11 @@
 #ifndef SEVRINPORT_REPLAY_RECORDED_LINE_H
 #define SEVRINPORT_REPLAY_RECORDED_LINE_H
 
+#include "../trace/trace_format.h"
 #include "recording_lines.h"
 
 #include <stddef.h>
 #include <stdint.h>
-
-enum RecordedCall {
-    kCallOpen,
-    kCallClose,
-    kCallSetState,
-    kCallWriteBuff,
-    kCallWrite,
-    kCallRead,
-    kCallReadBuff,
-    kCallQuery,
-    kCallKinds
-};
 
 enum RecordedLineKind {
     kLineFirst,     // "<secs> pid <pid> Sevrinport trace format 2, ..."
@@ -36,9 +25,9 @@ enum RecordedLineKind {
     kLineOtherUnder
 };
 
-const size_t kMaxRecordedSlots = 5;
+const size_t kMaxRecordedSlots = kTraceMaxSlots;
 // A hand-written line's bytes: as many as one call can move.
-const uint32_t kMaxLineBytes = 1024;
+const uint32_t kMaxLineBytes = kTraceCallBytes;
 
 struct RecordedLine {
     RecordedLineKind kind;
@@ -66,19 +55,14 @@ struct RecordedLine {
     size_t entryLength;
 };
 
-// The slot of a call's record, by its position in the trace's table.
-enum RecordedSlot {
-    kOpenPort = 0,
-    kOpenHandle = 1,
-    kCloseHandle = 0,
-    kWriteCount = 0,
-    kWriteTransferred = 1,
-    kReadHandle = 0,
-    kReadCount = 1,
-    kReadTransferred = 2,
-    kQueryInQueue = 1,
-    kQueryErrors = 2
+// A first line's parts (kTraceFirstPartWords), each with its word, as
+// spans of the words a first line's `entry` holds; a part the line lacks
+// is empty. False when the words are not the parts in their order.
+struct FirstLineParts {
+    const char *text[kFirstParts];
+    size_t length[kFirstParts];
 };
+bool SplitFirstLine(const char *words, size_t length, FirstLineParts *parts);
 
 // Parses a line that NextRecordingLine handed out. `handWritten` says the
 // file is a hand-written device, whose lines under the first take quoted

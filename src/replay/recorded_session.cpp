@@ -9,14 +9,6 @@ namespace {
 
 const uint32_t kSessionEnded = 0xffffffffu;
 
-// What a call's dump must hold: the bytes the call moved, as far as the
-// staging buffer holds them.
-uint32_t MovedBytes(int32_t count, int32_t transferred) {
-    if (count < 0 || transferred < 0) return 0;
-    uint32_t n = static_cast<uint32_t>(transferred < count ? transferred : count);
-    return n < kMaxLineBytes ? n : kMaxLineBytes;
-}
-
 // The dump rows that belong under the last call line.
 struct Block {
     RecordedLineKind rows; // kLineSent or kLineReceived, or kLineOtherUnder for none
@@ -165,12 +157,9 @@ bool ReadWhole(ReplayFile file, Search *search, SessionSearchSpace *space, Recor
         if (!CloseBlock(block, refusal)) return false;
         block.rows = kLineOtherUnder;
         if (parsed.kind == kLineCall && !parsed.noRecord && (parsed.call == kCallWrite || parsed.call == kCallRead)) {
-            const bool write = parsed.call == kCallWrite;
-            const int32_t *after = parsed.after;
-            block.rows = write ? kLineSent : kLineReceived;
+            block.rows = parsed.call == kCallWrite ? kLineSent : kLineReceived;
             block.call = parsed.call;
-            block.expected = write ? MovedBytes(after[kWriteCount], after[kWriteTransferred])
-                                   : MovedBytes(after[kReadCount], after[kReadTransferred]);
+            block.expected = DumpBytesDue(parsed.call, parsed.after);
             block.seen = 0;
             block.line = line.number;
         }
@@ -181,6 +170,13 @@ bool ReadWhole(ReplayFile file, Search *search, SessionSearchSpace *space, Recor
 }
 
 } // namespace
+
+uint32_t DumpBytesDue(RecordedCall call, const int32_t *after) {
+    const bool write = call == kCallWrite;
+    const int32_t count = write ? after[kWriteCount] : after[kReadCount];
+    const int32_t transferred = write ? after[kWriteTransferred] : after[kReadTransferred];
+    return TraceMovedBytes(count, transferred);
+}
 
 bool CheckRecording(ReplayFile file, SessionSearchSpace *space, bool *handWritten, uint32_t *lineCount,
                     ReplayRefusal *refusal) {

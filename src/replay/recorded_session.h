@@ -42,6 +42,12 @@ struct SessionSearchSpace {
     RecordedLine line;
 };
 
+// What the dump under a WriteComm32 or ReadComm32 holds, by its record
+// after the call: the bytes it moved, as far as the staging buffer holds
+// them. The open holds every dump to it, and so does each walk of the
+// session, whatever the file holds by then.
+uint32_t DumpBytesDue(RecordedCall call, const int32_t *after);
+
 // Checks the whole file as a recording, choosing no session: what a
 // replay's open would check before it looks for one. Says whether it is a
 // hand-written device and how many lines it holds.

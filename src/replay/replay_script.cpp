@@ -23,9 +23,8 @@ bool Due(const ReplayScript &s, const SessionCall &call) {
 // The recorded write ended otherwise than by taking every byte asked:
 // short (its time-out ended it) or failed.
 bool EndedEarly(const SessionCall &w) {
-    const int32_t count = w.after[kWriteCount];
-    const int32_t staged = count < static_cast<int32_t>(kMaxLineBytes) ? count : static_cast<int32_t>(kMaxLineBytes);
-    return w.failed || w.after[kWriteTransferred] < staged;
+    const uint32_t staged = TraceStagedBytes(w.after[kWriteCount]);
+    return w.failed || w.after[kWriteTransferred] < static_cast<int32_t>(staged);
 }
 
 void AppendByte(BoundedText *text, uint8_t byte) {
@@ -97,9 +96,33 @@ void End(ReplayScript *s) {
     EndNotice(s, &text);
 }
 
+// The session ends where a walk found the file no longer what the open
+// checked: nothing more of it is played, whatever it holds now.
+bool FileChanged(ReplayScript *s, const SessionWalk &walk) {
+    if (walk.end != kWalkFileChanged && walk.end != kWalkFileCut) return false;
+    s->state = kReplayEnded;
+    BoundedText text;
+    if (walk.end == kWalkFileCut) {
+        StartNotice(s, &text, " ended: the recording was cut since the open, and now ends before line ");
+    } else {
+        StartNotice(s, &text, " ended: the recording changed since the open, at line ");
+    }
+    TextAppendUnsigned(&text, walk.endLine);
+    TextAppend(&text, ", within the session");
+    EndNotice(s, &text);
+    return true;
+}
+
+// The walk's next call, false at its end or where the file changed.
+bool Next(ReplayScript *s, SessionWalk *walk, SessionCall *call) {
+    if (NextSessionCall(walk, call)) return true;
+    FileChanged(s, *walk);
+    return false;
+}
+
 bool NextRead(ReplayScript *s) {
     if (s->haveRead) return true;
-    s->haveRead = NextSessionCall(&s->readWalk, &s->read);
+    s->haveRead = Next(s, &s->readWalk, &s->read);
     s->readUsed = 0;
     return s->haveRead;
 }
@@ -154,9 +177,13 @@ ReplayStep ReplayScriptWrite(ReplayScript *s, const uint8_t *bytes, uint32_t cou
                 return s->sent.failed ? Failed(taken, s->sent.code) : Done(taken);
             }
             if (taken == count) break;
-            s->haveSent = NextSessionCall(&s->sentWalk, &s->sent);
+            s->haveSent = Next(s, &s->sentWalk, &s->sent);
             s->sentUsed = 0;
             s->sentOutcomeGiven = false;
+            if (s->state != kReplayPlaying) {
+                s->appSent += taken;
+                return s->options.failOnDivergence ? Failed(taken, kErrorReplayEnded) : Done(count);
+            }
             if (!s->haveSent) return Diverge(s, bytes, count, taken);
             continue;
         }
@@ -173,7 +200,7 @@ ReplayStep ReplayScriptRead(ReplayScript *s, uint8_t *bytes, uint32_t count, uin
     if (s->state != kReplayPlaying) return AfterTheScript(*s, Waiting(kStepSilent, 0));
     if (count == 0) return Done(0);
     if (!NextRead(s)) {
-        End(s);
+        if (s->state == kReplayPlaying) End(s);
         return AfterTheScript(*s, Waiting(kStepSilent, 0));
     }
     if (s->read.needSent > s->appSent) return Waiting(kStepWaitForSent, 0);
@@ -200,7 +227,8 @@ ReplayStep ReplayScriptQuery(ReplayScript *s, uint64_t nowUs, LineStatus *status
     status->errors = 0;
     status->inQueue = 0;
     if (s->state != kReplayPlaying) return AfterTheScript(*s, Done(0));
-    if (!s->haveQuery) s->haveQuery = NextSessionCall(&s->queryWalk, &s->query);
+    if (!s->haveQuery) s->haveQuery = Next(s, &s->queryWalk, &s->query);
+    if (s->state != kReplayPlaying) return AfterTheScript(*s, Done(0));
     if (s->haveQuery && Due(*s, s->query)) {
         s->haveQuery = false;
         if (s->query.failed) return Failed(0, s->query.code);
@@ -211,12 +239,13 @@ ReplayStep ReplayScriptQuery(ReplayScript *s, uint64_t nowUs, LineStatus *status
     // Beyond the recorded queries: what a read would be handed now.
     if (NextRead(s) && s->read.needSent <= s->appSent && nowUs >= DueAt(*s))
         status->inQueue = s->read.byteCount - s->readUsed;
-    return Done(0);
+    return s->state == kReplayPlaying ? Done(0) : AfterTheScript(*s, Done(0));
 }
 
 ReplayStep ReplayScriptApplySettings(ReplayScript *s) {
     if (s->state != kReplayPlaying) return AfterTheScript(*s, Done(0));
-    if (!s->haveSetting) s->haveSetting = NextSessionCall(&s->settingsWalk, &s->setting);
+    if (!s->haveSetting) s->haveSetting = Next(s, &s->settingsWalk, &s->setting);
+    if (s->state != kReplayPlaying) return AfterTheScript(*s, Done(0));
     if (s->haveSetting && Due(*s, s->setting)) {
         s->haveSetting = false;
         if (s->setting.result == 0) return Failed(0, s->setting.code);

@@ -25,13 +25,52 @@ uint64_t ValueAt(const ProgressRing &ring, uint64_t startUs) {
     return ring.forgotten;
 }
 
+// The walk ends here because the file is no longer what the open checked.
+bool Changed(SessionWalk *walk, SessionWalkEnd why, uint32_t line) {
+    walk->end = why;
+    walk->endLine = line;
+    return false;
+}
+
+// The session's first line is still the open the search found.
+bool IsTheOpen(const RecordedSession &session, const RecordedLine &p) {
+    return p.kind == kLineCall && p.call == kCallOpen && !p.noRecord && p.pid == session.pid &&
+           p.before[kOpenPort] == session.port && p.after[kOpenHandle] == session.handle;
+}
+
+// The line that ended the session at the open began a new call or
+// process: one that is a line under a call (a dump row that grew into it)
+// is not that line.
+bool EndsASession(const RecordingLine &line) { return line.length < 4 || !SameBytes(line.text, "    ", 4); }
+
 bool NextLine(SessionWalk *walk, RecordedLine *parsed, uint32_t *number) {
     RecordingLine line;
     ReplayRefusal ignored;
-    if (NextRecordingLine(&walk->lines, &line, &ignored) != kLineRead) return false;
-    if (line.offset >= walk->session.endOffset) return false;
+    const LineOutcome outcome = NextRecordingLine(&walk->lines, &line, &ignored);
+    const RecordingLines &lines = walk->lines;
+    const uint32_t next = lines.number + 1;
+    if (outcome != kLineRead) {
+        // A line cut short by the file's end is the file cut, too.
+        if (lines.fileEnded && lines.bufferOffset + lines.used < walk->session.endOffset)
+            return Changed(walk, kWalkFileCut, next);
+        if (outcome == kLineRefused) return Changed(walk, kWalkFileChanged, next);
+        walk->end = kWalkAtSessionEnd;
+        return false;
+    }
+    if (line.offset >= walk->session.endOffset) {
+        // The session's lines must end where they did at the open.
+        const RecordedSession &s = walk->session;
+        if (line.offset != s.endOffset || (s.endLine != 0 && (line.number != s.endLine || !EndsASession(line))))
+            return Changed(walk, kWalkFileChanged, line.number);
+        walk->end = kWalkAtSessionEnd;
+        return false;
+    }
     *number = line.number;
-    return ParseRecordedLine(line, walk->session.handWritten, parsed, &ignored);
+    if (!ParseRecordedLine(line, walk->session.handWritten, parsed, &ignored))
+        return Changed(walk, kWalkFileChanged, line.number);
+    if (line.offset == walk->session.startOffset && !walk->session.handWritten && !IsTheOpen(walk->session, *parsed))
+        return Changed(walk, kWalkFileChanged, line.number);
+    return true;
 }
 
 // A hand-written line is a call that returned before the next one began.
@@ -81,10 +120,18 @@ bool TracedCall(SessionWalk *walk, SessionCall *call, bool *modeRefused) {
     call->byteCount = 0;
     *modeRefused = false;
     static const char kModeRefused[] = "  SetCommState32 Bad!";
+    const bool dumped = call->call == kCallWrite || call->call == kCallRead;
+    const RecordedLineKind rows = call->call == kCallWrite ? kLineSent : kLineReceived;
+    const uint32_t due = dumped ? DumpBytesDue(call->call, call->after) : 0;
+    const uint32_t callLine = number;
     while (NextLine(walk, &p, &number)) {
         if (p.kind == kLineSent || p.kind == kLineReceived) {
-            if (call->byteCount + p.byteCount <= kMaxLineBytes)
-                memcpy(call->bytes + call->byteCount, p.bytes, p.byteCount);
+            // Held to what the open checked: a row in its place, under its
+            // call, and no byte beyond what the record moved.
+            if (!dumped || p.kind != rows || static_cast<uint32_t>(p.dumpOffset) != call->byteCount ||
+                call->byteCount + p.byteCount > due)
+                return Changed(walk, kWalkFileChanged, number);
+            memcpy(call->bytes + call->byteCount, p.bytes, p.byteCount);
             call->byteCount += p.byteCount;
         } else if (p.kind == kLineLogEntry) {
             if (p.entryLength >= sizeof kModeRefused - 1 && SameBytes(p.entry, kModeRefused, sizeof kModeRefused - 1))
@@ -92,11 +139,12 @@ bool TracedCall(SessionWalk *walk, SessionCall *call, bool *modeRefused) {
         } else if (p.kind != kLineOtherUnder) {
             walk->havePending = true;
             walk->pendingLine = number;
-            return true;
+            return call->byteCount == due || Changed(walk, kWalkFileChanged, callLine);
         }
     }
+    if (walk->end != kWalkAtSessionEnd) return false;
     walk->ended = true; // the block was the last one
-    return true;
+    return call->byteCount == due || Changed(walk, kWalkFileChanged, callLine);
 }
 
 // Whether the device took part in the call: the port logic refuses a
@@ -123,6 +171,8 @@ void StartSessionWalk(SessionWalk *walk, ReplayFile file, const RecordedSession 
     walk->kinds = kinds;
     walk->havePending = false;
     walk->ended = false;
+    walk->end = kWalkGoesOn;
+    walk->endLine = 0;
     walk->sent = 0;
     walk->reads = 0;
 }

@@ -49,6 +49,11 @@ struct ProgressRing {
     uint64_t forgotten;
 };
 
+// Why a walk ended: the session's end, or a file that no longer holds what
+// the open checked (a line that reads otherwise, a dump that no longer
+// fits its call, the file cut short of the session's end).
+enum SessionWalkEnd { kWalkGoesOn, kWalkAtSessionEnd, kWalkFileChanged, kWalkFileCut };
+
 struct SessionWalk {
     RecordingLines lines;
     RecordedSession session;
@@ -57,6 +62,8 @@ struct SessionWalk {
     bool havePending;
     uint32_t pendingLine;
     bool ended;
+    SessionWalkEnd end;
+    uint32_t endLine; // where a change was found, or where the cut file ends
     uint64_t sent;
     uint32_t reads;
     ProgressRing writesReturned;
@@ -67,8 +74,9 @@ void StartSessionWalk(SessionWalk *walk, ReplayFile file, const RecordedSession 
 // The next device call of the session of one of the walk's kinds: a write
 // or a read the device saw, a line query, a SetCommState32 that reached the
 // device (one the platform's mode parse refused will be refused again).
-// False at the session's end. The file was checked before the walk began:
-// a line that no longer parses, as from a file changed since, ends it.
+// False at the session's end, and where the file no longer holds what the
+// open checked (walk->end says which): no call it hands out holds more
+// bytes than its record moved, nor more than kMaxLineBytes.
 bool NextSessionCall(SessionWalk *walk, SessionCall *call);
 
 #endif

@@ -11,6 +11,7 @@
 #include "../text/c_string.h"
 #include "../thread/error_text.h"
 #include "../thread/last_error.h"
+#include "trace_format.h"
 #include "trace_output.h"
 #include "trace_process.h"
 #include "trace_state.h"
@@ -70,37 +71,43 @@ static void AppendQuotedText(BoundedText *text, const char *value) {
     TextAppendQuoted(text, reinterpret_cast<const unsigned char *>(value), strlen(value));
 }
 
+static void AppendPart(BoundedText *text, TraceFirstPart part) {
+    TextAppend(text, kTracePartSeparator);
+    TextAppend(text, kTraceFirstPartWords[part]);
+}
+
 // What a reader needs first: the format, the library and the program, when
 // it was loaded, the settings file it reads, and where the file rotates.
 static void ComposeHeader() {
     char path[kTracePathSize];
     BoundedText text = TextIn(g_traceState.header, sizeof g_traceState.header);
-    TextAppend(&text, "Sevrinport trace format ");
+    TextAppend(&text, kTraceFirstWords);
     TextAppendUnsigned(&text, kTraceFormatVersion);
-    TextAppend(&text, ", library ");
+    AppendPart(&text, kFirstLibrary);
     TextAppend(&text, kLibraryVersion);
     TextAppend(&text, " ");
     TextAppendUnsigned(&text, sizeof(void *) * 8);
     TextAppend(&text, "-bit ");
     TraceLibraryPath(path, sizeof path);
     AppendQuotedText(&text, path);
-    TextAppend(&text, ", program ");
+    AppendPart(&text, kFirstProgram);
     TraceImageName(path, sizeof path);
     AppendQuotedText(&text, path);
-    TextAppend(&text, ", loaded ");
+    AppendPart(&text, kFirstLoaded);
     TraceLocalTime(path, sizeof path);
     TextAppend(&text, path);
-    TextAppend(&text, " local time");
+    TextAppend(&text, kTraceLocalTimeWords);
     if (SettingsFileThere(path, sizeof path)) {
-        TextAppend(&text, ", settings ");
+        AppendPart(&text, kFirstSettings);
         AppendQuotedText(&text, path);
     } else {
-        TextAppend(&text, ", no settings file");
+        TextAppend(&text, kTracePartSeparator);
+        TextAppend(&text, kTraceNoSettingsWords);
     }
     if (!g_traceState.toDebugger) {
-        TextAppend(&text, ", past ");
+        AppendPart(&text, kFirstRotation);
         TextAppendUnsigned(&text, g_traceState.limit);
-        TextAppend(&text, " bytes the file moves to ");
+        TextAppend(&text, kTraceMovesToWords);
         AppendQuotedText(&text, g_traceState.oldPath);
     }
 }
@@ -115,7 +122,7 @@ static void AddSettingLine(const char *section, const char *key, const char *val
     SettingsLines *lines = static_cast<SettingsLines *>(context);
     char line[kTraceMaxLine];
     BoundedText text = TextIn(line, sizeof line);
-    TextAppendLabel(&text, "settings");
+    TextAppendLabel(&text, kTraceSettingsLabel);
     TextAppend(&text, "[");
     TextAppend(&text, section);
     TextAppend(&text, "] ");
@@ -246,7 +253,7 @@ void TraceStop(bool processEnding) {
     if (!g_traceOn) return;
     const LastErrorKept kept;
     g_traceState.unlocked = processEnding;
-    WriteLine("Sevrinport unloaded");
+    WriteLine(kTraceUnloadedWords);
     g_traceOn = false;
     g_diagnosticWatch.dialog = NULL;
     g_diagnosticWatch.logEntry = NULL;

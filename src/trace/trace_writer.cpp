@@ -21,15 +21,17 @@ void TextAppendElapsed(BoundedText *text, uint64_t microseconds) {
 
 void TextAppendLabel(BoundedText *text, const char *label) {
     static const char kColumn[] = "           ";
-    TextAppend(text, "    ");
+    static_assert(sizeof kColumn == kTraceLabelWidth + 1, "a blank for each column of a label");
+    TextAppend(text, kTraceIndent);
     TextAppend(text, label);
     const size_t length = strlen(label);
-    TextAppendBytes(text, kColumn, length < sizeof kColumn - 1 ? sizeof kColumn - 1 - length : 1);
+    TextAppendBytes(text, kColumn, length < kTraceLabelWidth ? kTraceLabelWidth - length : 1);
 }
 
 void TextAppendHead(BoundedText *text, uint64_t microseconds) {
     TextAppendElapsed(text, microseconds);
-    TextAppend(text, " pid ");
+    TextAppend(text, " ");
+    TextAppend(text, kTracePidWords);
     TextAppendUnsigned(text, g_traceState.processId);
     TextAppend(text, " ");
 }

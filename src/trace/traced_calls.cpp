@@ -27,8 +27,6 @@ const size_t kNotesSize = 3072;
 // A call line with a 1024-byte string escaped, a 1024-byte dump, the lines
 // of its own and the notes.
 const size_t kBlockSize = 16384;
-const size_t kMaxSlots = 5;
-const size_t kDumpRow = 16;
 
 // One call being traced, on its thread's stack. A call made while its
 // dialog is up (from the dialog's message loop) is traced on its own and
@@ -43,32 +41,6 @@ struct TraceCall {
     BoundedText noteText;
 };
 
-struct Slot {
-    const char *name;
-    size_t offset;
-};
-
-const Slot kOpenSlots[] = {{"portNumber", offsetof(OpenCommParams, portNumber)},
-                           {"handle", offsetof(OpenCommParams, handle)}};
-const Slot kCloseSlots[] = {{"handle", offsetof(CloseCommParams, handle)}};
-const Slot kStateSlots[] = {{"baudRate", offsetof(CommStateParams, baudRate)},
-                            {"parity", offsetof(CommStateParams, parity)},
-                            {"dataBits", offsetof(CommStateParams, dataBits)},
-                            {"stopBits", offsetof(CommStateParams, stopBits)},
-                            {"status", offsetof(CommStateParams, status)}};
-// WriteComm32 does not read slot 0, so the trace does not show it.
-const Slot kWriteSlots[] = {{"count", offsetof(CommIoParams, count)},
-                            {"transferred", offsetof(CommIoParams, transferred)},
-                            {"error", offsetof(CommIoParams, error)}};
-const Slot kReadSlots[] = {{"handle", offsetof(CommIoParams, handle)},
-                           {"count", offsetof(CommIoParams, count)},
-                           {"transferred", offsetof(CommIoParams, transferred)},
-                           {"error", offsetof(CommIoParams, error)}};
-const Slot kErrorSlots[] = {{"id", offsetof(CommErrorParams, id)},
-                            {"inQueue", offsetof(CommErrorParams, inQueue)},
-                            {"errors", offsetof(CommErrorParams, errors)},
-                            {"ok", offsetof(CommErrorParams, ok)}};
-
 // Which calls say that they have begun: those that can wait on the device.
 enum BegunLine {
     kNoBegunLine,
@@ -76,34 +48,15 @@ enum BegunLine {
     kBegunLineIfQueryWaits, // on a port whose line query waits (a network port's)
 };
 
-// How the trace shows one export: all that differs between the eight.
+// How the trace shows one export: its lines' format, and what the writer
+// adds to them.
 struct CallShape {
-    const char *name;
+    const TraceCallFormat &format;
     BegunLine begun;
-    // The record's slots; none for the buffer calls, which show the string
-    // they staged or handed out (after `stringArrow`) in their place.
-    const Slot *slots;
-    size_t slotCount;
-    const char *stringArrow;
-    // The bytes the call moved, as rows under it; NULL shows none.
-    const char *dumpLabel;
     // Lines of its own under the call; NULL when it has none.
     void (*appendRemarks)(BoundedText *text, const CallOutcome &outcome);
 };
 
-template <size_t N>
-constexpr CallShape RecordShape(const char *name, BegunLine begun, const Slot (&slots)[N], const char *dumpLabel,
-                                void (*appendRemarks)(BoundedText *, const CallOutcome &)) {
-    static_assert(N <= kMaxSlots, "record slots");
-    return CallShape{name, begun, slots, N, NULL, dumpLabel, appendRemarks};
-}
-
-constexpr CallShape StringShape(const char *name, const char *stringArrow, const char *dumpLabel) {
-    return CallShape{name, kNoBegunLine, NULL, 0, stringArrow, dumpLabel, NULL};
-}
-
-// The open's close of the port before belongs to it and shows under it,
-// then where the open reached.
 // The line a device gives of itself, when it has one.
 void AppendDescription(BoundedText *text, const DeviceDescription &description) {
     if (description.label == NULL) return;
@@ -112,9 +65,11 @@ void AppendDescription(BoundedText *text, const DeviceDescription &description) 
     TextEndLine(text);
 }
 
+// The open's close of the port before belongs to it and shows under it,
+// then where the open reached.
 void AppendOpenRemarks(BoundedText *text, const CallOutcome &outcome) {
     if (outcome.previous != kNoDevice) {
-        TextAppendLabel(text, outcome.previousClosed ? "closed" : "not closed");
+        TextAppendLabel(text, outcome.previousClosed ? kTraceClosedLabel : kTraceNotClosedLabel);
         TextAppend(text, "handle ");
         TextAppendSigned(text, outcome.previous);
         TextAppend(text, ", the port open before");
@@ -142,16 +97,16 @@ void AppendWriteRemarks(BoundedText *text, const CallOutcome &outcome) {
 
 // A close waits on nothing the application could be stuck in: a driver's
 // close returns.
-const CallShape kOpenComm32 = RecordShape("OpenComm32", kBegunLine, kOpenSlots, NULL, AppendOpenRemarks);
-const CallShape kCloseComm32 = RecordShape("CloseComm32", kNoBegunLine, kCloseSlots, NULL, NULL);
-const CallShape kSetCommState32 = RecordShape("SetCommState32", kBegunLine, kStateSlots, NULL, AppendSettingsRemarks);
-const CallShape kWriteBuff32 = StringShape("WriteBuff32", "", NULL);
-const CallShape kWriteComm32 = RecordShape("WriteComm32", kBegunLine, kWriteSlots, "sent", AppendWriteRemarks);
-const CallShape kReadComm32 = RecordShape("ReadComm32", kBegunLine, kReadSlots, "received", NULL);
-const CallShape kReadBuff32 = StringShape("ReadBuff32", "-> ", "handed out");
-const CallShape kGetCommError32 = RecordShape("GetCommError32", kBegunLineIfQueryWaits, kErrorSlots, NULL, NULL);
+const CallShape kOpenComm32 = {kTraceCalls[kCallOpen], kBegunLine, AppendOpenRemarks};
+const CallShape kCloseComm32 = {kTraceCalls[kCallClose], kNoBegunLine, NULL};
+const CallShape kSetCommState32 = {kTraceCalls[kCallSetState], kBegunLine, AppendSettingsRemarks};
+const CallShape kWriteBuff32 = {kTraceCalls[kCallWriteBuff], kNoBegunLine, NULL};
+const CallShape kWriteComm32 = {kTraceCalls[kCallWrite], kBegunLine, AppendWriteRemarks};
+const CallShape kReadComm32 = {kTraceCalls[kCallRead], kBegunLine, NULL};
+const CallShape kReadBuff32 = {kTraceCalls[kCallReadBuff], kNoBegunLine, NULL};
+const CallShape kGetCommError32 = {kTraceCalls[kCallQuery], kBegunLineIfQueryWaits, NULL};
 
-int32_t SlotValue(const void *record, const Slot &slot) {
+int32_t SlotValue(const void *record, const TraceSlot &slot) {
     int32_t value;
     memcpy(&value, static_cast<const unsigned char *>(record) + slot.offset, sizeof value);
     return value;
@@ -166,11 +121,11 @@ void BeginCall(TraceCall *call, const CallShape &shape) {
     TraceSetThreadCall(call);
 }
 
-void AppendSlots(BoundedText *text, const CallShape &shape, const int32_t *values) {
+void AppendSlots(BoundedText *text, const TraceCallFormat &format, const int32_t *values) {
     TextAppend(text, "{");
-    for (size_t i = 0; i < shape.slotCount; ++i) {
+    for (size_t i = 0; i < format.slotCount; ++i) {
         if (i > 0) TextAppend(text, " ");
-        TextAppend(text, shape.slots[i].name);
+        TextAppend(text, format.slots[i].name);
         TextAppend(text, "=");
         TextAppendSigned(text, values[i]);
     }
@@ -183,25 +138,25 @@ void AppendSlots(BoundedText *text, const CallShape &shape, const int32_t *value
 void AppendDump(BoundedText *text, const char *label, const unsigned char *bytes, size_t count) {
     // The label's columns, the offset and two blanks, the bytes, a blank,
     // the printable ones, CR LF.
-    char row[16 + 6 + kDumpRow * 3 + 1 + kDumpRow + 2];
+    char row[16 + 6 + kTraceDumpRow * 3 + 1 + kTraceDumpRow + 2];
     BoundedText lead = TextIn(row, sizeof row);
     TextAppendLabel(&lead, label);
     char *const offset = row + lead.length;
     char *const hex = offset + 6;
-    char *const printable = hex + kDumpRow * 3 + 1;
+    char *const printable = hex + kTraceDumpRow * 3 + 1;
     offset[4] = offset[5] = ' ';
-    hex[kDumpRow * 3] = ' ';
-    for (size_t at = 0; at < count; at += kDumpRow) {
+    hex[kTraceDumpRow * 3] = ' ';
+    for (size_t at = 0; at < count; at += kTraceDumpRow) {
         HexDigitsInto(offset, static_cast<uint32_t>(at), 4);
         size_t n = count - at;
-        if (n > kDumpRow) n = kDumpRow;
+        if (n > kTraceDumpRow) n = kTraceDumpRow;
         for (size_t i = 0; i < n; ++i) {
             const unsigned char c = bytes[at + i];
             HexDigitsInto(hex + i * 3, c, 2);
             hex[i * 3 + 2] = ' ';
             printable[i] = c >= 0x20 && c <= 0x7e ? static_cast<char>(c) : '.';
         }
-        if (n < kDumpRow) memset(hex + n * 3, ' ', (kDumpRow - n) * 3);
+        if (n < kTraceDumpRow) memset(hex + n * 3, ' ', (kTraceDumpRow - n) * 3);
         printable[n] = '\r';
         printable[n + 1] = '\n';
         TextAppendBytes(text, row, static_cast<size_t>(printable + n + 2 - row));
@@ -211,10 +166,10 @@ void AppendDump(BoundedText *text, const char *label, const unsigned char *bytes
 // "12.345678 pid 4242 tid 7 WriteComm32 ", as every line of a call begins.
 void AppendCallHead(BoundedText *text, uint64_t at, const CallShape &shape) {
     TextAppendHead(text, at);
-    TextAppend(text, "tid ");
+    TextAppend(text, kTraceTidWords);
     TextAppendUnsigned(text, TraceThreadId());
     TextAppend(text, " ");
-    TextAppend(text, shape.name);
+    TextAppend(text, shape.format.name);
     TextAppend(text, " ");
 }
 
@@ -224,11 +179,11 @@ void EmitBegun(const TraceCall &call, const void *record, const int32_t *before)
     char line[512];
     BoundedText text = TextIn(line, sizeof line);
     AppendCallHead(&text, call.start, *call.shape);
-    TextAppend(&text, "begun ");
+    TextAppend(&text, kTraceBegunWords);
     if (record == NULL) {
-        TextAppend(&text, "NULL");
+        TextAppend(&text, kTraceNoRecordWords);
     } else {
-        AppendSlots(&text, *call.shape, before);
+        AppendSlots(&text, call.shape->format, before);
     }
     TextEndLine(&text);
     TraceEmit(text.data, text.length);
@@ -255,22 +210,23 @@ void EndCall(TraceCall *call, const CallShape &shape, const void *record, const 
     char block[kBlockSize];
     BoundedText text = TextIn(block, sizeof block);
     AppendCallHead(&text, call->start, shape);
+    const TraceCallFormat &format = shape.format;
     if (record == NULL) {
-        TextAppend(&text, "NULL");
-    } else if (shape.slots == NULL) {
-        TextAppend(&text, shape.stringArrow);
+        TextAppend(&text, kTraceNoRecordWords);
+    } else if (format.slots == NULL) {
+        TextAppend(&text, format.stringArrow);
         TextAppendQuoted(&text, outcome.bytes, outcome.byteCount);
     } else {
-        int32_t after[kMaxSlots] = {0};
-        for (size_t i = 0; i < shape.slotCount; ++i) after[i] = SlotValue(record, shape.slots[i]);
-        AppendSlots(&text, shape, before);
-        TextAppend(&text, " -> ");
-        AppendSlots(&text, shape, after);
+        int32_t after[kTraceMaxSlots] = {0};
+        for (size_t i = 0; i < format.slotCount; ++i) after[i] = SlotValue(record, format.slots[i]);
+        AppendSlots(&text, format, before);
+        TextAppend(&text, kTraceArrowWords);
+        AppendSlots(&text, format, after);
     }
-    TextAppend(&text, " = ");
+    TextAppend(&text, kTraceResultWords);
     TextAppendSigned(&text, result);
     if (outcome.failed) {
-        TextAppend(&text, " failed: ");
+        TextAppend(&text, kTraceFailedWords);
         TextAppendErrorCode(&text, outcome.error);
         char message[256];
         message[0] = '\0';
@@ -280,10 +236,10 @@ void EndCall(TraceCall *call, const CallShape &shape, const void *record, const 
     }
     TextAppend(&text, " (");
     TextAppendUnsigned(&text, end - call->start);
-    TextAppend(&text, " us)");
+    TextAppend(&text, kTraceDurationWords);
     TextEndLine(&text);
     if (shape.appendRemarks != NULL) shape.appendRemarks(&text, outcome);
-    if (shape.dumpLabel != NULL) AppendDump(&text, shape.dumpLabel, outcome.bytes, outcome.byteCount);
+    if (format.dumpLabel != NULL) AppendDump(&text, format.dumpLabel, outcome.bytes, outcome.byteCount);
     TextAppendBytes(&text, call->noteText.data, call->noteText.length);
     TraceEmit(text.data, text.length);
 }
@@ -294,8 +250,9 @@ template <typename Record>
 int32_t Traced(const CallShape &shape, Record *record, int32_t (*call)(Record *, CallOutcome *)) {
     TraceCall trace;
     BeginCall(&trace, shape);
-    int32_t before[kMaxSlots] = {0};
-    for (size_t i = 0; record != NULL && i < shape.slotCount; ++i) before[i] = SlotValue(record, shape.slots[i]);
+    const TraceCallFormat &format = shape.format;
+    int32_t before[kTraceMaxSlots] = {0};
+    for (size_t i = 0; record != NULL && i < format.slotCount; ++i) before[i] = SlotValue(record, format.slots[i]);
     CallOutcome outcome;
     PendingBegun pending = {&trace, record, before};
     if (shape.begun == kBegunLine) EmitBegun(trace, record, before);
@@ -367,9 +324,9 @@ static void EmitDialogUp(const TraceCall &call, const char *body, const char *ti
     char line[kTraceMaxLine];
     BoundedText text = TextIn(line, sizeof line);
     AppendCallHead(&text, TraceElapsed(), *call.shape);
-    TextAppend(&text, "dialog up ");
+    TextAppend(&text, kTraceDialogUpWords);
     TextAppendQuoted(&text, reinterpret_cast<const unsigned char *>(body), strlen(body));
-    TextAppend(&text, " title ");
+    TextAppend(&text, kTraceTitleWords);
     TextAppendQuoted(&text, reinterpret_cast<const unsigned char *>(title), strlen(title));
     TextEndLine(&text);
     TraceEmit(text.data, text.length);
@@ -377,9 +334,9 @@ static void EmitDialogUp(const TraceCall &call, const char *body, const char *ti
 
 void TraceDialog(const char *body, const char *title, bool shown) {
     const LastErrorKept kept;
-    Note("dialog", body, " title ", title, shown ? "" : " not shown ([Dialogs] Show=no)");
+    Note(kTraceDialogLabel, body, kTraceTitleWords, title, shown ? "" : " not shown ([Dialogs] Show=no)");
     const TraceCall *call = static_cast<const TraceCall *>(TraceThreadCall());
     if (shown && call != NULL) EmitDialogUp(*call, body, title);
 }
 
-void TraceLogEntry(const char *text) { Note("log entry", text, "", NULL, ""); }
+void TraceLogEntry(const char *text) { Note(kTraceLogEntryLabel, text, "", NULL, ""); }

@@ -145,6 +145,52 @@ TEST_F(NetworkConnection, TheServersCurrentSettingsAreAskedWithoutChangingThem) 
     EXPECT_EQ(0, QueryServerSettings(handle + 16, &current)); // no such port
 }
 
+// An open's negotiation (the option, then the question for the current
+// baud rate with the line-state mask) shares one budget: a server slow to
+// agree the option and then silent to the question is given up at the
+// connect time-out, not one time-out later. A reconnect negotiates on the
+// same terms.
+TEST_F(NetworkConnection, TheWholeNegotiationKeepsToTheConnectTimeOut) {
+    const struct {
+        const char *what;
+        uint32_t optionAnswerMs; // how long the option's answers take to arrive
+        bool reconnecting;
+    } cases[] = {
+        {"open, the option agreed at once", 0, false},
+        {"open, the option agreed after 300 ms", 300, false},
+        {"reconnect, the option agreed after 300 ms", 300, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetLibraryState();
+        CloseNetworkPorts();
+        FakeLinkReset();
+        Map("rfc2217://127.0.0.1:4001?connect_timeout_ms=400&read_timeout_ms=100&reconnect=1");
+        ServerScript silent;
+        silent.answerQuestions = false;
+        CommIoParams io = {0, kSentinel, 1, kSentinel, kSentinel};
+        if (c.reconnecting) {
+            ASSERT_GT(OpenMapped(), 0);
+            g_fakeLink.receiveError = kGracefulClose;
+            io.handle = g_portContext.handle;
+            ASSERT_EQ(-1, ReadComm32(&io)); // the drop, reported
+            g_fakeLink.receiveError = 0;
+        }
+        g_fakeLink.msPerReceive = c.optionAnswerMs;
+        const uint32_t start = g_fakeLink.nowMs;
+        if (c.reconnecting) {
+            server_.Start(silent);
+            EXPECT_EQ(-1, Write("?", &io));
+            EXPECT_EQ(static_cast<int32_t>(kTimedOut), io.error);
+            EXPECT_EQ(2, g_fakeLink.connects);
+        } else {
+            EXPECT_EQ(-1, OpenMapped(silent));
+            EXPECT_EQ(kTimedOut, LastNetworkOpenRefusal());
+        }
+        EXPECT_LE(g_fakeLink.nowMs - start, 400u);
+    }
+}
+
 // A handle names one open only: after far more than 65,536 opens of the
 // same slot, the first handle still reaches nothing.
 TEST_F(NetworkConnection, AStaleHandleNeverReachesALaterConnection) {
@@ -257,6 +303,62 @@ TEST_F(NetworkConnection, WithReconnectADroppedPortIsReachedAgainWithoutANewOpen
     EXPECT_NE(std::string::npos, log.find("  Network port dropped, error = 0x4ca:1226: rfc2217://127.0.0.1:4001"))
         << log;
     EXPECT_NE(std::string::npos, log.find("  Network port reconnected: rfc2217://127.0.0.1:4001")) << log;
+}
+
+// The read that takes the last bytes from before a drop succeeds; the call
+// after it, whichever it is, is the one that sees the drop: it fails and
+// logs it, and only the call after that connects again. None reconnects
+// without the drop told.
+TEST_F(NetworkConnection, WithReconnectTheCallAfterTheLastBytesFailsAndLogsTheDrop) {
+    const struct {
+        const char *what;
+        int32_t (*call)(); // the failure's code, 0 when the call succeeded
+    } cases[] = {
+        {"WriteComm32",
+         [] {
+             CommIoParams io = {0, kSentinel, 0, kSentinel, kSentinel};
+             return Write("?", &io) == -1 ? io.error : 0;
+         }},
+        {"ReadComm32",
+         [] {
+             CommIoParams io = {g_portContext.handle, kSentinel, 1, kSentinel, kSentinel};
+             return ReadComm32(&io) == -1 ? io.error : 0;
+         }},
+        {"GetCommError32",
+         [] {
+             CommErrorParams p = {1, kSentinel, kSentinel, kSentinel};
+             return GetCommError32(&p) == 0 ? p.errors : 0;
+         }},
+        {"SetCommState32",
+         [] { return SetState(9600, 0, 8, 1) == 0 ? static_cast<int32_t>(g_fakeDevice.lastError) : 0; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetLibraryState();
+        CloseNetworkPorts();
+        FakeLinkReset();
+        Map("rfc2217://127.0.0.1:4001?reconnect=1&read_timeout_ms=100");
+        ASSERT_GT(OpenMapped(), 0);
+        server_.Send(ScriptedServer::Data("ok"));
+        g_fakeLink.receiveError = kGracefulClose;
+        CommIoParams io = {g_portContext.handle, kSentinel, 5, kSentinel, kSentinel};
+        ASSERT_EQ(2, ReadComm32(&io));
+        // The server is back at once, so a reconnect would succeed.
+        g_fakeLink.receiveError = 0;
+        ForgetSent();
+        const std::string logBefore = ReadLogFile();
+        EXPECT_EQ(static_cast<int32_t>(kGracefulClose), c.call());
+        EXPECT_EQ(1, g_fakeLink.connects);
+        EXPECT_EQ("", server_.data);
+        const std::string log = ReadLogFile();
+        ASSERT_EQ(0u, log.find(logBefore));
+        const std::string added = log.substr(logBefore.size());
+        EXPECT_NE(std::string::npos, added.find("  Network port dropped, error = 0x4ca:1226: rfc2217://127.0.0.1:4001"))
+            << added;
+        EXPECT_EQ(std::string::npos, added.find("reconnected")) << added;
+        EXPECT_EQ(0, c.call());
+        EXPECT_EQ(2, g_fakeLink.connects);
+    }
 }
 
 // A setting the server does not confirm is no drop: nothing is logged and

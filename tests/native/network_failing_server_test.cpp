@@ -5,6 +5,7 @@
 
 #include "network/network_description.h"
 #include "network/network_device.h"
+#include "oracles/log_entries.h"
 
 #include <string.h>
 
@@ -102,6 +103,60 @@ TEST_F(FailingServer, BytesBeforeADropAreReadFirstAndTheDropIsToldByItsKind) {
         EXPECT_EQ(-1, Write("late", &io));
         EXPECT_EQ(static_cast<int32_t>(code), io.error);
         EXPECT_EQ(sent, g_fakeLink.fromClientCount);
+    }
+}
+
+// A write looks at the socket first, and sends nothing to a server found
+// gone, unless it answers bytes the server sent under 50 ms ago (a request
+// after its reply: that window is the one a drop can still swallow a
+// write in). A second write after the answer has nothing new to answer,
+// and looks too. Both kinds, since both write through the same path.
+TEST_F(FailingServer, AWriteLooksFirstUnlessTheServerWasHeardUnder50MsAgo) {
+    const struct {
+        const char *what;
+        uint32_t sinceHeardMs;
+        bool afterAWrite; // an answer went out already, at once
+        bool looks;
+    } cases[] = {
+        {"at once", 0, false, false},
+        {"49 ms later", 49, false, false},
+        {"50 ms later", 50, false, true},
+        {"300 ms later", 300, false, true},
+        {"a second write, at once", 0, true, true},
+    };
+    for (const char *url :
+         {"socket://127.0.0.1:4001?read_timeout_ms=100", "rfc2217://127.0.0.1:4001?read_timeout_ms=100"}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(url) + ", " + c.what);
+            ResetLibraryState();
+            CloseNetworkPorts();
+            FakeLinkReset();
+            Map(url);
+            ASSERT_GT(OpenMapped(), 0);
+            server_.Send(ScriptedServer::Data("reply"));
+            CommIoParams io;
+            ASSERT_EQ(5, Read(5, &io));
+            if (c.afterAWrite) {
+                ASSERT_EQ(1, Write("!", &io));
+            }
+            g_fakeLink.nowMs += c.sinceHeardMs;
+            g_fakeLink.receiveError = kGracefulClose; // the server has gone since
+            ForgetSent();
+            const std::string logBefore = ReadLogFile();
+            const int receives = g_fakeLink.receives;
+            const int32_t result = Write("next", &io);
+            EXPECT_EQ(c.looks, g_fakeLink.receives != receives);
+            if (c.looks) {
+                EXPECT_EQ(-1, result);
+                EXPECT_EQ(static_cast<int32_t>(kGracefulClose), io.error);
+                EXPECT_EQ(0, io.transferred);
+                EXPECT_EQ("", server_.data);
+                EXPECT_EQ(logBefore + oracle::WriteEntry(kGracefulClose), ReadLogFile());
+            } else {
+                EXPECT_EQ(4, result);
+                EXPECT_EQ("next", server_.data);
+            }
+        }
     }
 }
 

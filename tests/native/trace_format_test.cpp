@@ -3,6 +3,8 @@
 #include "support/call_cases.h"
 #include "support/trace_test.h"
 
+#include "replay/recorded_line.h"
+
 #include <array>
 #include <map>
 #include <vector>
@@ -172,6 +174,39 @@ TEST_F(TraceFormat, EveryCallAndOutcomeOfTheTable) {
         EXPECT_EQ((before != kWrittenBefore.end() ? before->second : "") + expected->second +
                       "0.000000 pid 4242 Sevrinport unloaded\r\n",
                   CallLines());
+    }
+}
+
+// What the writer writes, the reader reads: every line of every case
+// parses, each head line names the case's call, and the dump under a
+// transfer holds what its record says it moved.
+TEST_F(TraceFormat, TheReaderReadsEveryLineTheWriterWrites) {
+    for (const CallCase &c : AllCallCases()) {
+        SCOPED_TRACE(c.name);
+        remove(tracePath());
+        RunCallCase(c, [this] { StartTrace(tracePath()); });
+        TraceStop();
+        const std::string lines = FileContent(tracePath());
+        RecordedLine parsed;
+        uint32_t dumped = 0;
+        uint32_t moved = 0;
+        uint32_t number = 0;
+        for (std::string::size_type at = 0, end; (end = lines.find("\r\n", at)) != std::string::npos; at = end + 2) {
+            const RecordingLine line = {lines.data() + at, end - at, ++number, at};
+            ReplayRefusal refusal = {};
+            ASSERT_TRUE(ParseRecordedLine(line, false, &parsed, &refusal))
+                << refusal.why << ": " << std::string(line.text, line.length);
+            if (parsed.kind == kLineCall || parsed.kind == kLineBegun || parsed.kind == kLineDialogUp) {
+                EXPECT_EQ(0, std::string(c.name).find(RecordedCallName(parsed.call)));
+            }
+            if (parsed.kind == kLineSent || parsed.kind == kLineReceived) dumped += parsed.byteCount;
+            if (parsed.kind != kLineCall || parsed.noRecord) continue;
+            if (parsed.call == kCallWrite)
+                moved += TraceMovedBytes(parsed.after[kWriteCount], parsed.after[kWriteTransferred]);
+            if (parsed.call == kCallRead)
+                moved += TraceMovedBytes(parsed.after[kReadCount], parsed.after[kReadTransferred]);
+        }
+        EXPECT_EQ(moved, dumped);
     }
 }
 

@@ -224,6 +224,40 @@ TEST_F(MappedKindsTest, ReplayWithRecordedTimingKeepsTheGaps) {
     EXPECT_NE(0, Close(handle));
 }
 
+// The recording overwritten in place after the open, its 16-byte answer's
+// dump grown to 70 rows: the replay hands out none of it, goes silent, and
+// says the recording changed. The file is shared with writers, so the
+// rewrite reaches the DLL's open handle as it would from another program.
+TEST_F(MappedKindsTest, ReplayOfARecordingChangedAfterItsOpenHandsOutNoMoreThanWasRecorded) {
+    oracle::Recording r;
+    const std::string answer = "0123456789abcdef";
+    r.Open(kReplayPort, 96).Write("?").Read(answer, 1024).Write(std::string(1024, 'w'));
+    r.Read(std::string(1024, 'r')).Close(96);
+    ASSERT_TRUE(r.SaveAs("changed.txt"));
+    Load("[Ports]\r\n" + Entry(kReplayPort, "replay://changed.txt?read_timeout_ms=50"));
+    const int32_t handle = Open(kReplayPort);
+    ASSERT_GT(handle, 0);
+
+    std::string grown = r.Text();
+    const size_t row = grown.find("    received   0000");
+    const size_t afterRow = grown.find("\r\n", row) + 2;
+    const std::string rows = oracle::Recording::DumpRows("received", answer + std::string(1100, 'x'));
+    grown.insert(afterRow, rows.substr(rows.find("\r\n") + 2));
+    ASSERT_TRUE(WriteWhole("changed.txt", grown));
+
+    EXPECT_EQ(1, Write(handle, "?"));
+    size_t handedOut = 0;
+    for (int i = 0; i < 8; ++i) {
+        CommIoParams io = {handle, 0, SEVRINPORT_BUFFER_SIZE, 0, 0};
+        const int32_t n = dll().ReadComm32(&io);
+        if (n > 0) handedOut += static_cast<size_t>(n);
+    }
+    EXPECT_EQ(0u, handedOut);
+    EXPECT_NE(0, Close(handle));
+    EXPECT_NE(std::string::npos, Log().find("changed.txt\" ended: the recording changed since the open, at line 8"))
+        << Log();
+}
+
 // A recording at the rotation limit, generated here: played to its end in
 // flat memory and handles, and no slower than the same exchanges on the
 // local loopback port (the pseudo-terminal that echoes). loop://, which

@@ -236,6 +236,28 @@ TEST_F(NetworkPortTest, AServerKilledMidStreamTakesEachCallsFailurePath) {
     handle_ = -1;
 }
 
+// pySerial's server ended while the port sits idle, 0.3 s after its last
+// reply: the next write finds the connection closed and fails at once with
+// the drop's code, instead of sending into it and reporting success.
+TEST_F(NetworkPortTest, AServerEndedWhileThePortSitsIdleFailsTheNextWriteAtOnce) {
+    ASSERT_GT(Open(kRfc2217Port), 0);
+    CommIoParams io = {0, kSentinel, 0, kSentinel, kSentinel};
+    ASSERT_EQ(4, Write("ping", &io));
+    ASSERT_EQ("ping", ReceiveBytes(far_.get(), 4, 3000));
+    ASSERT_TRUE(SendBytes(far_.get(), "pong", 4));
+    CommIoParams read = {handle_, kSentinel, 4, kSentinel, kSentinel};
+    ASSERT_EQ(4, dll().ReadComm32(&read));
+    Sleep(300);
+    ASSERT_TRUE(ControlRequest(kNetworkControl, "stop"));
+
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(-1, Write("next", &io));
+    EXPECT_LT(GetTickCount() - start, 1000u);
+    EXPECT_EQ(0, io.transferred);
+    EXPECT_EQ(1226, io.error); // ERROR_GRACEFUL_DISCONNECT: its system closed its socket in order
+    EXPECT_EQ(oracle::WriteEntry(1226), oracle::WithoutResendLimitNote(oracle::ReadLogFile()));
+}
+
 TEST_F(NetworkPortTest, AnUnreachableServerIsARefusedOpen) {
     const DWORD start = GetTickCount();
     EXPECT_EQ(-1, Open(kUnreachablePort));

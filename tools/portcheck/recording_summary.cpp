@@ -17,17 +17,15 @@ std::string FailureText(uint32_t count, const CallFailure &first) {
            std::to_string(first.line) + ": " + ErrorCodeText(first.code);
 }
 
-// "program ..., library ..., loaded ..." from the first line's words, which
-// name the library first; the words as they are when they do not parse.
+// "program ..., library ..., loaded ..." from the first line's parts; the
+// words as they are when they do not hold them.
 std::string ProcessWords(const std::string &words) {
-    const size_t program = words.find(", program ");
-    const size_t loaded = words.find(", loaded ", program == std::string::npos ? 0 : program);
-    if (words.compare(0, 8, "library ") != 0 || program == std::string::npos || loaded == std::string::npos)
-        return words;
-    size_t end = words.find(" local time", loaded);
-    end = end == std::string::npos ? words.size() : end + 11;
-    return words.substr(program + 2, loaded - program - 2) + ", " + words.substr(0, program) + ", " +
-           words.substr(loaded + 2, end - loaded - 2);
+    FirstLineParts parts;
+    if (!SplitFirstLine(words.data(), words.size(), &parts)) return words;
+    std::string shown;
+    for (TraceFirstPart part : {kFirstProgram, kFirstLibrary, kFirstLoaded})
+        shown.append(shown.empty() ? "" : kTracePartSeparator).append(parts.text[part], parts.length[part]);
+    return shown;
 }
 
 std::string Duration(uint64_t us) {
