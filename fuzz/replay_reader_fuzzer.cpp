@@ -19,6 +19,7 @@
 // change the file between calls; bit 6: once only), then the recording.
 #include "fuzz_checks.h"
 #include "scratch_directory.h"
+#include "device/refusal_memo.h"
 #include "oracles/log_file.h"
 #include "replay/replay_file_fake.h"
 #include "replay/replay_port.h"
@@ -160,6 +161,8 @@ void PlayTheSession(bool alter, const Versions &versions) {
 
 void Play(const uint8_t *data, size_t size) {
     remove(oracle::kLogFile);
+    // Each input as a process of its own, whose first refusal is told.
+    ForgetRefusals();
     FakeReplayFileReset();
     Versions versions;
     versions.change = (data[0] & 0x20) != 0;

@@ -6,6 +6,7 @@
 #include "../device/byte_queue.h"
 #include "../device/device_errors.h"
 #include "../device/library_handle.h"
+#include "../device/slot_table.h"
 #include "../device/starting_settings.h"
 #include "../text/bounded_text.h"
 #include "../thread/last_error.h"
@@ -22,7 +23,6 @@ namespace {
 const int kMaxLoopPorts = 4;
 
 struct LoopPort {
-    DeviceHandle handle; // 0 when the slot is free
     LoopEntry entry;
     DeviceSettings settings;
     // The last write, when the queue could not take all of it, for the trace.
@@ -33,15 +33,10 @@ struct LoopPort {
 };
 
 LoopPort g_ports[kMaxLoopPorts];
-uint32_t g_serial;
+SlotTable g_slots = SlotTableOf(kLoopHandleTag, kMaxLoopPorts);
 ThreadWait g_wait;
 // Started by the first open: the library's opens come one at a time.
 bool g_started;
-
-int32_t Fail(uint32_t code) {
-    SetThreadLastError(code);
-    return 0;
-}
 
 // Holds the lock for the stretch of one call, and keeps the caller's last
 // error from whatever the lock's platform calls do to it.
@@ -58,9 +53,8 @@ private:
 
 // The open port of a handle, or NULL; asked under the lock.
 LoopPort *FindPort(DeviceHandle handle) {
-    if (!IsLibraryHandleOf(handle, kLoopHandleTag)) return NULL;
-    LoopPort &p = g_ports[(handle >> 2) & 3];
-    return p.handle == handle ? &p : NULL;
+    const int slot = SlotOfHandle(g_slots, handle);
+    return slot < 0 ? NULL : &g_ports[slot];
 }
 
 DeviceHandle Open(const char *text, const char *) {
@@ -76,17 +70,15 @@ DeviceHandle Open(const char *text, const char *) {
     }
     {
         const Locked locked;
-        for (int slot = 0; slot < kMaxLoopPorts; ++slot) {
+        const int slot = TakeSlot(&g_slots);
+        if (slot >= 0) {
             LoopPort &p = g_ports[slot];
-            if (p.handle != 0) continue;
             memset(&p, 0, offsetof(LoopPort, queue));
             p.queue.head = 0;
             p.queue.count = 0;
             p.entry = entry;
             p.settings = StartingDeviceSettings();
-            ++g_serial;
-            p.handle = LibraryHandle(kLoopHandleTag, g_serial, slot);
-            return p.handle;
+            return NameSlot(&g_slots, slot);
         }
     }
     SetThreadLastError(kErrorTooManyOpen);
@@ -97,22 +89,22 @@ DeviceHandle Open(const char *text, const char *) {
 // owns now fails with ERROR_INVALID_HANDLE, set once the lock has let go.
 
 int32_t Close(DeviceHandle handle) {
-    if (!g_started) return Fail(kErrorInvalidHandle);
+    if (!g_started) return DeviceFailure(kErrorInvalidHandle);
     {
         const Locked locked;
-        LoopPort *p = FindPort(handle);
-        if (p != NULL) {
-            p->handle = 0;
+        const int slot = SlotOfHandle(g_slots, handle);
+        if (slot >= 0) {
+            FreeSlot(&g_slots, slot);
             // A read waiting on it ends now.
             ThreadWaitWakeAll(&g_wait);
             return 1;
         }
     }
-    return Fail(kErrorInvalidHandle);
+    return DeviceFailure(kErrorInvalidHandle);
 }
 
 int32_t ReadSettings(DeviceHandle handle, DeviceSettings *settings) {
-    if (!g_started) return Fail(kErrorInvalidHandle);
+    if (!g_started) return DeviceFailure(kErrorInvalidHandle);
     {
         const Locked locked;
         const LoopPort *p = FindPort(handle);
@@ -121,11 +113,11 @@ int32_t ReadSettings(DeviceHandle handle, DeviceSettings *settings) {
             return 1;
         }
     }
-    return Fail(kErrorInvalidHandle);
+    return DeviceFailure(kErrorInvalidHandle);
 }
 
 int32_t ApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
-    if (!g_started) return Fail(kErrorInvalidHandle);
+    if (!g_started) return DeviceFailure(kErrorInvalidHandle);
     {
         const Locked locked;
         LoopPort *p = FindPort(handle);
@@ -134,12 +126,12 @@ int32_t ApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
             return 1;
         }
     }
-    return Fail(kErrorInvalidHandle);
+    return DeviceFailure(kErrorInvalidHandle);
 }
 
 int32_t Write(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written) {
     *written = 0;
-    if (!g_started) return Fail(kErrorInvalidHandle);
+    if (!g_started) return DeviceFailure(kErrorInvalidHandle);
     {
         const Locked locked;
         LoopPort *p = FindPort(handle);
@@ -152,7 +144,7 @@ int32_t Write(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *
             return 1;
         }
     }
-    return Fail(kErrorInvalidHandle);
+    return DeviceFailure(kErrorInvalidHandle);
 }
 
 // What is left of budget ms since start, 0 once spent.
@@ -163,7 +155,7 @@ uint32_t RemainingMs(uint64_t startUs, uint32_t budgetMs) {
 
 int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
     *received = 0;
-    if (!g_started) return Fail(kErrorInvalidHandle);
+    if (!g_started) return DeviceFailure(kErrorInvalidHandle);
     uint8_t *to = static_cast<uint8_t *>(bytes);
     const uint64_t start = ThreadClockUs();
     {
@@ -180,11 +172,11 @@ int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *receive
             p = FindPort(handle);
         }
     }
-    return Fail(kErrorInvalidHandle);
+    return DeviceFailure(kErrorInvalidHandle);
 }
 
 int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
-    if (!g_started) return Fail(kErrorInvalidHandle);
+    if (!g_started) return DeviceFailure(kErrorInvalidHandle);
     {
         const Locked locked;
         const LoopPort *p = FindPort(handle);
@@ -194,7 +186,7 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
             return 1;
         }
     }
-    return Fail(kErrorInvalidHandle);
+    return DeviceFailure(kErrorInvalidHandle);
 }
 
 const char kLabel[] = "loop";
@@ -227,7 +219,7 @@ void DescribeWrite(DeviceHandle handle, DeviceDescription *description) {
 void CloseLoopPorts() {
     if (!g_started) return;
     const Locked locked;
-    for (LoopPort &p : g_ports) p.handle = 0;
+    for (int slot = 0; slot < kMaxLoopPorts; ++slot) FreeSlot(&g_slots, slot);
     ThreadWaitWakeAll(&g_wait);
 }
 

@@ -1,55 +1,52 @@
 #include "network_connection.h"
 
 #include "../device/library_handle.h"
+#include "../device/slot_table.h"
 
 #include <string.h>
 
 namespace {
 
 Connection g_connections[kMaxNetworkPorts];
-SpinLock g_table;     // taking and naming a slot
-uint32_t g_openCount; // makes each handle new, so a stale one finds nothing
+// Taken, named and freed under g_table; looked up without it, as a
+// connection's calls come from several threads.
+SlotTable g_slots = SlotTableOf(kNetworkHandleTag, kMaxNetworkPorts);
+SpinLock g_table;
+
+int SlotOf(const Connection *c) { return static_cast<int>(c - g_connections); }
 
 } // namespace
 
 Connection *FindConnection(DeviceHandle handle) {
-    if (!IsLibraryHandleOf(handle, kNetworkHandleTag)) return NULL;
-    for (int i = 0; i < kMaxNetworkPorts; ++i)
-        if (g_connections[i].handle == handle) return &g_connections[i];
-    return NULL;
+    const int slot = SlotOfHandle(g_slots, handle);
+    return slot < 0 ? NULL : &g_connections[slot];
 }
 
 Connection *FreeConnection() {
     const SpinLockHeld held(&g_table);
-    for (Connection &c : g_connections) {
-        if (c.handle != 0) continue;
-        memset(&c, 0, sizeof c);
-        // Taken until named, or released.
-        c.handle = LibraryHandle(kNetworkHandleTag, 0, 0);
-        return &c;
-    }
-    return NULL;
+    const int slot = TakeSlot(&g_slots);
+    if (slot < 0) return NULL;
+    memset(&g_connections[slot], 0, sizeof g_connections[slot]);
+    return &g_connections[slot];
 }
 
 DeviceHandle NameConnection(Connection *c) {
     const SpinLockHeld held(&g_table);
-    const int32_t slot = static_cast<int32_t>(c - g_connections);
-    ++g_openCount;
-    // Serial 0 in slot 0 is the mark of a slot being opened.
-    if ((g_openCount & kLibraryHandleSerialMask) == 0) ++g_openCount;
-    c->handle = LibraryHandle(kNetworkHandleTag, g_openCount, slot);
-    return c->handle;
+    return NameSlot(&g_slots, SlotOf(c));
 }
 
 void ReleaseConnection(Connection *c) {
     if (c->connected) LinkClose(&c->link);
     memset(c, 0, sizeof *c);
+    const SpinLockHeld held(&g_table);
+    FreeSlot(&g_slots, SlotOf(c));
 }
 
 void CloseNetworkPorts() {
     for (Connection &c : g_connections) {
-        if (c.handle != 0 && c.connected) LinkClose(&c.link);
+        if (c.connected) LinkClose(&c.link);
         memset(&c, 0, sizeof c);
+        FreeSlot(&g_slots, SlotOf(&c));
     }
 }
 

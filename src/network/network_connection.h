@@ -33,7 +33,6 @@ struct Connection {
     SpinLock lock;
     SpinLock receiver;
     SpinLock sender;
-    DeviceHandle handle;        // 0 when the slot is free
     uint32_t failure;           // the error every later call reports, 0 while it works
     uint32_t retransmitRefusal; // what the platform refused a resend limit with, 0 when taken
     uint32_t receivedHead;

@@ -20,11 +20,6 @@
 
 namespace {
 
-int32_t Fail(uint32_t code) {
-    SetThreadLastError(code);
-    return 0;
-}
-
 DeviceHandle Open(const char *urlText, const char *) {
     const uint32_t start = LinkNowMs();
     PortUrl url;
@@ -109,12 +104,12 @@ int32_t Outcome(Connection *c, uint32_t failure) {
         c->dropReported = true;
         LogNetworkDrop(c->urlText, failure);
     }
-    return Fail(failure);
+    return DeviceFailure(failure);
 }
 
 int32_t Close(DeviceHandle handle) {
     Connection *c = FindConnection(handle);
-    if (c == NULL) return Fail(kErrorInvalidHandle);
+    if (c == NULL) return DeviceFailure(kErrorInvalidHandle);
     const LastErrorKept kept;
     ReleaseConnection(c);
     return 1;
@@ -122,21 +117,21 @@ int32_t Close(DeviceHandle handle) {
 
 int32_t ReadSettings(DeviceHandle handle, DeviceSettings *settings) {
     Connection *c = FindConnection(handle);
-    if (c == NULL) return Fail(kErrorInvalidHandle);
+    if (c == NULL) return DeviceFailure(kErrorInvalidHandle);
     *settings = c->settings;
     return 1;
 }
 
 int32_t ApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
     Connection *c = FindConnection(handle);
-    if (c == NULL) return Fail(kErrorInvalidHandle);
+    if (c == NULL) return DeviceFailure(kErrorInvalidHandle);
     if (c->url.kind == kPortSocket) {
         c->settings = *settings;
         return 1;
     }
     ComPortSettings asked;
     if (!ComPortSettingsFrom(settings->baudRate, settings->byteSize, settings->parity, settings->stopBits, &asked))
-        return Fail(kErrorInvalidParameter);
+        return DeviceFailure(kErrorInvalidParameter);
     uint32_t failure = 0;
     {
         const LastErrorKept kept;
@@ -153,7 +148,7 @@ int32_t ApplySettings(DeviceHandle handle, const DeviceSettings *settings) {
 int32_t Write(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *written) {
     *written = 0;
     Connection *c = FindConnection(handle);
-    if (c == NULL) return Fail(kErrorInvalidHandle);
+    if (c == NULL) return DeviceFailure(kErrorInvalidHandle);
     uint32_t failure = 0;
     {
         const LastErrorKept kept;
@@ -166,7 +161,7 @@ int32_t Write(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *
 int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
     *received = 0;
     Connection *c = FindConnection(handle);
-    if (c == NULL) return Fail(kErrorInvalidHandle);
+    if (c == NULL) return DeviceFailure(kErrorInvalidHandle);
     uint32_t failure = 0;
     {
         const LastErrorKept kept;
@@ -180,7 +175,7 @@ int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *receive
 
 int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
     Connection *c = FindConnection(handle);
-    if (c == NULL) return Fail(kErrorInvalidHandle);
+    if (c == NULL) return DeviceFailure(kErrorInvalidHandle);
     uint32_t failure = 0;
     {
         const LastErrorKept kept;

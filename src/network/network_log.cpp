@@ -1,5 +1,6 @@
 #include "network_log.h"
 
+#include "../device/refusal_memo.h"
 #include "../diag/log_entry.h"
 #include "../text/bounded_text.h"
 #include "../thread/last_error.h"
@@ -27,7 +28,11 @@ void LogNetworkPortsAllInUse() {
     TextAppend(&text, ", all ");
     TextAppendUnsigned(&text, kMaxNetworkPorts);
     TextAppend(&text, " network ports in use");
-    Write(&text, buffer);
+    TextAppend(&text, "\n");
+    // An application that retries a full table tells the log once.
+    if (!RefusalIsNews("network ports", buffer)) return;
+    const LastErrorKept kept;
+    WriteLogEntry(buffer);
 }
 
 void LogRetransmitLimitRefused(uint32_t code) {

@@ -7,7 +7,8 @@
 
 #include <stdint.h>
 
-// "  OpenComm32 error = 0x4:4, all 4 network ports in use"
+// "  OpenComm32 error = 0x4:4, all 4 network ports in use", once per process
+// however often an open finds the table full.
 void LogNetworkPortsAllInUse();
 // Once per process, at the first failure of a port whose connect it was:
 // "  OpenComm32 TCP_MAXRT error = 0x273a:10042, a write to a dead path

@@ -4,8 +4,11 @@
 // still on its way out.
 #include "replay_device.h"
 
+#include "../device/com_number.h"
 #include "../device/device_errors.h"
+#include "../device/refusal_memo.h"
 #include "../device/library_handle.h"
+#include "../device/slot_table.h"
 #include "../diag/log_entry.h"
 #include "../text/bounded_text.h"
 #include "../text/c_string.h"
@@ -25,34 +28,19 @@ namespace {
 const int kMaxReplayPorts = 2;
 
 struct ReplaySlot {
-    DeviceHandle handle; // 0 when free
-    uint32_t users;      // calls between finding the slot and leaving it
-    bool inUse;          // open, or its close has not finished
+    uint32_t users; // calls between finding the slot and leaving it
     ReplayPort port;
 };
 
 ReplaySlot g_slots[kMaxReplayPorts];
-uint32_t g_serial;
+// Taken while open or while its close has not finished; both under g_table.
+SlotTable g_handles = SlotTableOf(kReplayHandleTag, kMaxReplayPorts);
 ThreadWait g_table;
 // Started by the first open: the library's opens come one at a time.
 bool g_started;
 
-int32_t Fail(uint32_t code) {
-    SetThreadLastError(code);
-    return 0;
-}
-
-// The COM number in the port logic's device name ("\\.\COM7"), 0 if none.
-int32_t PortNumberOf(const char *name) {
-    const char *slash = strrchr(name, '\\');
-    const char *p = slash != NULL ? slash + 1 : name;
-    if ((p[0] | 0x20) != 'c' || (p[1] | 0x20) != 'o' || (p[2] | 0x20) != 'm') return 0;
-    int32_t n = 0;
-    for (p += 3; *p >= '0' && *p <= '9' && n < 100000; ++p) n = n * 10 + (*p - '0');
-    return *p == '\0' ? n : 0;
-}
-
-// The same shape as the replayed port's own refusals.
+// The same shape as the replayed port's own refusals, and told as they are:
+// once, and again when the reason changes.
 void LogRefused(const char *path, const char *why) {
     char entry[kReplayPathSize * 4 + kRefusalSize + 64];
     BoundedText text = TextIn(entry, sizeof entry);
@@ -61,7 +49,7 @@ void LogRefused(const char *path, const char *why) {
     TextAppend(&text, " refused: ");
     TextAppend(&text, why);
     TextAppend(&text, "\n");
-    WriteLogEntry(entry);
+    if (RefusalIsNews(path, entry)) WriteLogEntry(entry);
 }
 
 // The entry split into its whole path and its options; false when it
@@ -87,11 +75,10 @@ bool ReadEntry(const char *entry, char *path, size_t size, ReplayOptions *option
 // The slot of an open handle, counted in; NULL for any other handle.
 ReplaySlot *Enter(DeviceHandle handle) {
     if (!g_started || !IsLibraryHandleOf(handle, kReplayHandleTag)) return NULL;
-    const int index = (handle >> 2) & 3;
-    if (index >= kMaxReplayPorts) return NULL;
     const LastErrorKept kept;
     ThreadWaitLock(&g_table);
-    ReplaySlot *slot = g_slots[index].handle == handle ? &g_slots[index] : NULL;
+    const int index = SlotOfHandle(g_handles, handle);
+    ReplaySlot *slot = index >= 0 ? &g_slots[index] : NULL;
     if (slot != NULL) ++slot->users;
     ThreadWaitUnlock(&g_table);
     return slot;
@@ -104,19 +91,13 @@ void Leave(ReplaySlot *slot) {
     ThreadWaitUnlock(&g_table);
 }
 
-// A free slot, taken; NULL when every one is in use.
-ReplaySlot *TakeSlot(int *index) {
+// A free slot's index, taken; -1 when every one is in use.
+int TakeReplaySlot() {
     const LastErrorKept kept;
     ThreadWaitLock(&g_table);
-    int free = 0;
-    while (free < kMaxReplayPorts && g_slots[free].inUse) ++free;
-    ReplaySlot *slot = free < kMaxReplayPorts ? &g_slots[free] : NULL;
-    if (slot != NULL) {
-        slot->inUse = true;
-        *index = free;
-    }
+    const int index = TakeSlot(&g_handles);
     ThreadWaitUnlock(&g_table);
-    return slot;
+    return index;
 }
 
 DeviceHandle Open(const char *entry, const char *name) {
@@ -132,50 +113,48 @@ DeviceHandle Open(const char *entry, const char *name) {
         SetThreadLastError(code);
         return kNoDevice;
     }
-    int index = 0;
-    ReplaySlot *slot = TakeSlot(&index);
-    if (slot == NULL) {
+    const int index = TakeReplaySlot();
+    if (index < 0) {
         SetThreadLastError(kErrorTooManyOpen);
         return kNoDevice;
     }
+    ReplaySlot *slot = &g_slots[index];
     // Reading the whole recording takes time; the table is not held for it.
-    code = ReplayPortOpen(&slot->port, path, options, PortNumberOf(name));
+    code = ReplayPortOpen(&slot->port, path, options, DeviceComNumber(name));
+    DeviceHandle opened = kNoDevice;
     {
         const LastErrorKept kept;
         ThreadWaitLock(&g_table);
         if (code == 0) {
-            ++g_serial;
-            slot->handle = LibraryHandle(kReplayHandleTag, g_serial, index);
+            opened = NameSlot(&g_handles, index);
         } else {
-            slot->inUse = false;
+            FreeSlot(&g_handles, index);
         }
         ThreadWaitUnlock(&g_table);
     }
-    if (code != 0) {
-        SetThreadLastError(code);
-        return kNoDevice;
-    }
-    return slot->handle;
+    if (code != 0) SetThreadLastError(code);
+    return opened;
 }
 
 // Ends the port's waiting reads, then waits for every call counted in the
 // slot to leave before the slot can be taken again.
 void CloseSlot(ReplaySlot *slot) {
+    const int index = static_cast<int>(slot - g_slots);
     const LastErrorKept kept;
     ThreadWaitLock(&g_table);
-    slot->handle = 0;
+    UnnameSlot(&g_handles, index);
     ThreadWaitUnlock(&g_table);
     ReplayPortClose(&slot->port);
     ThreadWaitLock(&g_table);
     --slot->users;
     while (slot->users > 0) ThreadWaitFor(&g_table, kWaitForever);
-    slot->inUse = false;
+    FreeSlot(&g_handles, index);
     ThreadWaitUnlock(&g_table);
 }
 
 int32_t Close(DeviceHandle handle) {
     ReplaySlot *slot = Enter(handle);
-    if (slot == NULL) return Fail(kErrorInvalidHandle);
+    if (slot == NULL) return DeviceFailure(kErrorInvalidHandle);
     CloseSlot(slot);
     return 1;
 }
@@ -185,7 +164,7 @@ int32_t Close(DeviceHandle handle) {
 template <typename... Parameters, typename... Arguments>
 int32_t OnPort(DeviceHandle handle, int32_t (*call)(ReplayPort *, Parameters...), Arguments... arguments) {
     ReplaySlot *slot = Enter(handle);
-    if (slot == NULL) return Fail(kErrorInvalidHandle);
+    if (slot == NULL) return DeviceFailure(kErrorInvalidHandle);
     const int32_t result = call(&slot->port, arguments...);
     Leave(slot);
     return result;
@@ -246,8 +225,8 @@ void DescribeOpen(const char *entry, DeviceHandle opened, DeviceDescription *des
 } // namespace
 
 void CloseReplayPorts() {
-    for (const ReplaySlot &slot : g_slots) {
-        ReplaySlot *open = Enter(slot.handle);
+    for (int index = 0; index < kMaxReplayPorts; ++index) {
+        ReplaySlot *open = Enter(g_handles.held[index]);
         if (open != NULL) CloseSlot(open);
     }
 }

@@ -6,7 +6,7 @@
 //
 // - open reads and checks the whole recording and finds its session;
 //   kNoDevice, with the refusal's code as the last error and a log entry
-//   naming the line and why, when it does not parse, holds no such session
+//   naming the line and why (once, and again when the reason changes), when it does not parse, holds no such session
 //   or the options do not; ERROR_SHARING_VIOLATION when the trace itself
 //   writes into that file, since the replay would read its own output;
 //   ERROR_TOO_MANY_OPEN_FILES when every slot is taken.

@@ -12,8 +12,16 @@
 
 typedef void *ReplayFile;
 
+// What a path that names no file is refused with: ERROR_BAD_FILE_TYPE, and
+// the reason. A port, a pipe or a FIFO would be read as the device it is,
+// and a silent one would never answer.
+const uint32_t kErrorNotAFile = 222;
+const char kNotAFileReason[] = "it is no file but a port, a pipe or another device: only a file is replayed";
+
 // Opens the file for reading, shared with every writer (a trace may still
-// be growing). Returns 0 and the file, or the error code.
+// be growing), in a way that cannot wait on a far end; refuses anything but
+// a file with kErrorNotAFile before reading a byte of it. Returns 0 and the
+// file, or the error code.
 uint32_t ReplayFileOpen(const char *path, ReplayFile *file);
 // Reads up to size bytes at offset; fewer only at the end of the file.
 // Returns 0, or the error code.

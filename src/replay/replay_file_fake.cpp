@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,8 +39,14 @@ void FakeReplayFileReset() {
 }
 
 uint32_t ReplayFileOpen(const char *path, ReplayFile *file) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO's open waits for a writer.
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd == -1) return errno == ENOENT ? kFileNotFound : kAccessDenied;
+    struct stat kind;
+    if (fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode)) {
+        close(fd);
+        return kErrorNotAFile;
+    }
     for (int &slot : g_descriptors) {
         if (slot != -1) continue;
         slot = fd;

@@ -1,6 +1,8 @@
 #include "replay_port.h"
 
 #include "../device/device_errors.h"
+#include "../device/refusal_memo.h"
+#include "../device/starting_settings.h"
 #include "../diag/log_entry.h"
 #include "../text/bounded_text.h"
 
@@ -43,16 +45,6 @@ uint32_t WaitMs(uint64_t us) {
     return us >= 0xfffffffeull * 1000 ? 0xfffffffeu : static_cast<uint32_t>((us + 999) / 1000);
 }
 
-void StartingSettings(DeviceSettings *s) {
-    memset(s, 0, sizeof *s);
-    s->length = kDeviceSettingsLength;
-    s->baudRate = 9600;
-    s->flags = 1; // fBinary
-    s->byteSize = 8;
-    s->xonChar = 0x11;
-    s->xoffChar = 0x13;
-}
-
 void LogRefusal(const char *path, const ReplayRefusal &refusal) {
     char entry[kReplayPathSize * 4 + kRefusalSize + 64];
     BoundedText text = TextIn(entry, sizeof entry);
@@ -66,7 +58,7 @@ void LogRefusal(const char *path, const ReplayRefusal &refusal) {
     TextAppend(&text, ": ");
     TextAppend(&text, refusal.why);
     TextAppend(&text, "\n");
-    WriteLogEntry(entry);
+    if (RefusalIsNews(path, entry)) WriteLogEntry(entry);
 }
 
 } // namespace
@@ -80,7 +72,7 @@ uint32_t ReplayPortOpen(ReplayPort *port, const char *path, const ReplayOptions 
         return error;
     }
     ThreadWaitStart(&port->wait);
-    StartingSettings(&port->settings);
+    port->settings = StartingDeviceSettings();
     port->closed = false;
     port->calls = 0;
     return 0;

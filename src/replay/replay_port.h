@@ -8,7 +8,8 @@
 // Each operation leaves the thread's last error as it found it on success,
 // and the code of the failure on failure. Divergence and the end of the
 // recording are logged (one entry each, which the trace shows under the
-// call); a refused open is logged with the line and the reason.
+// call); a refused open is logged with the line and the reason, once per
+// process and again when the reason changes (../device/refusal_memo.h).
 #ifndef SEVRINPORT_REPLAY_REPLAY_PORT_H
 #define SEVRINPORT_REPLAY_REPLAY_PORT_H
 

@@ -144,7 +144,8 @@ uint32_t ReplayScriptOpen(ReplayScript *s, const char *path, const ReplayOptions
     strncpy(s->path, path, sizeof s->path - 1);
     const uint32_t error = ReplayFileOpen(path, &s->file);
     if (error != 0) {
-        Refuse(refusal, error, 0, "the file cannot be opened (error %u)", error);
+        Refuse(refusal, error, 0, error == kErrorNotAFile ? kNotAFileReason : "the file cannot be opened (error %u)",
+               error);
         return error;
     }
     const SessionChoice choice = {options.process, options.session, options.port != 0 ? options.port : portNumber};

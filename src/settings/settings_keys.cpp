@@ -1,5 +1,6 @@
 #include "settings_keys.h"
 
+#include "../device/com_number.h"
 #include "../text/c_string.h"
 
 #include <string.h>
@@ -48,16 +49,7 @@ bool IsKnownKey(const char *section, const char *name, size_t length) {
     return false;
 }
 
-int32_t PortsKeyNumber(const char *name, size_t length) {
-    // Up to nine digits keeps the number within an int32_t.
-    if (length < 4 || length > 12 || !NameIs(name, 3, "COM") || name[3] == '0') return 0;
-    int32_t number = 0;
-    for (size_t i = 3; i < length; ++i) {
-        if (name[i] < '0' || name[i] > '9') return 0;
-        number = number * 10 + (name[i] - '0');
-    }
-    return number;
-}
+int32_t PortsKeyNumber(const char *name, size_t length) { return ComNumber(name, length); }
 
 ShowVerdict JudgeShow(const SettingFound &found) {
     static const char *const kYes[] = {"yes", "on", "true", "1"};

@@ -2,13 +2,20 @@
 // the reason in one log entry), and which session of a trace it plays.
 #include "support/replay_test.h"
 
+#include "device/refusal_memo.h"
 #include "replay/recorded_session.h"
 #include "replay/replay_file_fake.h"
 
+#include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 using oracle::Recording;
 
@@ -113,6 +120,9 @@ TEST_F(ReplayTest, RefusesEveryMalformedRecordingAtItsLine) {
     for (const Refused &c : kRefused) {
         SCOPED_TRACE(c.name);
         remove(oracle::kLogFile);
+        // Each case as a process of its own: a refusal told already is not
+        // told again.
+        ForgetRefusals();
         FILE *f = fopen("line3.txt", "wb");
         ASSERT_NE(nullptr, f);
         fwrite(c.text.data(), 1, c.text.size(), f);
@@ -219,6 +229,42 @@ TEST_F(ReplayTest, RefusesAFileItCannotOpenOrRead) {
     const std::string entry = ReadLogFile();
     EXPECT_NE(std::string::npos, entry.find(": the file could not be read (error 23)\r\n")) << entry;
     EXPECT_EQ(std::string::npos, entry.find("refused at line 1:")) << entry;
+}
+
+// A FIFO (with a writer that holds it and says nothing, and with none) and
+// a folder: each refused at once as no file, never opened to wait on it or
+// read from it. An open that waits is ended by the test's own writer.
+TEST_F(ReplayTest, RefusesWhatIsNoFileWithoutWaitingOnIt) {
+    ASSERT_EQ(0, mkfifo("fifo", 0600));
+    ASSERT_EQ(0, mkdir("folder", 0700));
+    const struct {
+        const char *path;
+        bool held;
+    } cases[] = {{"fifo", true}, {"fifo", false}, {"folder", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.held ? ", held by a writer" : ""));
+        remove(oracle::kLogFile);
+        ForgetRefusals();
+        const int writer = c.held ? open("fifo", O_RDWR | O_NONBLOCK) : -1;
+        std::atomic<bool> done(false);
+        uint32_t code = 0;
+        std::thread opener([&] {
+            code = OpenFile(c.path);
+            done = true;
+        });
+        for (int ms = 0; ms < 2000 && !done; ms += 10) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(done.load()) << "the open waits on its far end";
+        if (!done) {
+            const int unblock = open("fifo", O_WRONLY | O_NONBLOCK);
+            if (unblock != -1) close(unblock);
+        }
+        if (writer != -1) close(writer);
+        opener.join();
+        EXPECT_EQ(kErrorNotAFile, code);
+        EXPECT_EQ("  Replay of \"" + std::string(c.path) +
+                      "\" refused: it is no file but a port, a pipe or another device: only a file is replayed\r\n",
+                  ReadLogFile());
+    }
 }
 
 // Which session a replay plays, told apart by what its device answers.

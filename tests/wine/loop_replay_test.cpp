@@ -258,6 +258,34 @@ TEST_F(MappedKindsTest, ReplayOfARecordingChangedAfterItsOpenHandsOutNoMoreThanW
         << Log();
 }
 
+// What is no file is refused at once, before a byte of it is read: a port
+// whose far end says nothing (cable "a", named as a whole path and, as a
+// map entry may name it, relative) and a pipe whose server holds it open.
+TEST_F(MappedKindsTest, ReplayOfAPortOrAPipeIsRefusedAtOnce) {
+    const HANDLE server = CreateNamedPipeA("\\\\.\\pipe\\sevrinport-silent", PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1,
+                                           4096, 4096, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, server);
+    const std::string cable = "COM" + std::to_string(kCablePort);
+    const std::string paths[] = {"\\\\.\\" + cable, cable, "\\\\.\\pipe\\sevrinport-silent"};
+    for (const std::string &path : paths) {
+        SCOPED_TRACE(path);
+        library_.Unload();
+        dialogs_.Stop();
+        DeleteFileA(kLogFileName);
+        Load("[Dialogs]\r\nShow=no\r\n[Ports]\r\n" + Entry(kReplayPort, "replay://" + path));
+        const double start = Now();
+        EXPECT_EQ(-1, Open(kReplayPort));
+        EXPECT_EQ(222u, GetLastError());
+        EXPECT_LT(Now() - start, 2.0);
+        const std::string log = Log();
+        EXPECT_NE(
+            std::string::npos,
+            log.find("\" refused: it is no file but a port, a pipe or another device: only a file is replayed\r\n"))
+            << log;
+    }
+    CloseHandle(server);
+}
+
 // A recording at the rotation limit, generated here: played to its end in
 // flat memory and handles, and no slower than the same exchanges on the
 // local loopback port (the pseudo-terminal that echoes). loop://, which

@@ -200,6 +200,10 @@ int SummariseRecording(const CheckOptions &options) {
     printf("portcheck: recording %s, read with the library's own reader (nothing is loaded, opened or played)\n", path);
     std::unique_ptr<RecordingReader> reader(new RecordingReader());
     const uint32_t error = ReplayFileOpen(path, &reader->file);
+    if (error == kErrorNotAFile) {
+        printf("replay REFUSED: %s: %s\n", kNotAFileReason, ErrorCodeText(error).c_str());
+        return 1;
+    }
     if (error != 0) {
         printf("replay REFUSED: the file cannot be opened: %s\n", ErrorCodeText(error).c_str());
         return 1;

@@ -1,5 +1,6 @@
 #include "port_test.h"
 
+#include "device/refusal_memo.h"
 #include "diag/log_entry.h"
 #include "diag/setting_notice.h"
 
@@ -15,6 +16,7 @@ void ResetLibraryState() {
     FakeDeviceReset();
     DialogRecorderReset();
     ForgetSettingNotices();
+    ForgetRefusals();
 }
 
 bool LogFileExists() {

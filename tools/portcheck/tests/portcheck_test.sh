@@ -761,6 +761,16 @@ check_recording() {
     expect_refused binary 2 'the line holds a control byte \(binary data\?\) at column 16$'
     run_checker 30 missing replay no-such-file.txt
     expect_refused missing "" 'the file cannot be opened: error 2 '
+    # A port whose far end is silent and a FIFO a writer holds: refused at
+    # once as no file, where a read would wait for ever.
+    run_checker 30 port replay "COM$WINE_CABLE_PORT"
+    expect_refused port "" 'it is no file but a port, a pipe or another device: only a file is replayed: error 222 '
+    mkfifo held.fifo
+    (exec 3<>held.fifo && sleep 60) &
+    local writer=$!
+    run_checker 30 fifo replay held.fifo
+    kill "$writer"
+    expect_refused fifo "" 'it is no file but a port, a pipe or another device: only a file is replayed: error 222 '
     run_checker 30 no-file replay
     expect_exit no-file 2
     expect_line no-file err '^portcheck: replay takes one file, the recording$'
