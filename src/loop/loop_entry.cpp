@@ -1,5 +1,6 @@
 #include "loop_entry.h"
 
+#include "../device/byte_queue.h"
 #include "../text/c_string.h"
 
 #include <string.h>
@@ -8,48 +9,33 @@ const char kLoopScheme[] = "loop://";
 
 namespace {
 
-const char kReadTimeout[] = "read_timeout_ms";
+const EntryOption kOptions[] = {
+    {"read_timeout_ms", kOptionNumber, 0, kLoopMaxTimeoutMs, kLoopNoReadTimeout, NULL, "milliseconds"},
+};
 
-bool SameNoCase(const char *text, size_t length, const char *word) {
-    char copy[sizeof kReadTimeout + 1];
-    if (length >= sizeof copy) return false;
-    memcpy(copy, text, length);
-    copy[length] = '\0';
-    return EqualsIgnoringCase(copy, word);
-}
-
-bool Decimal(const char *text, size_t length, uint32_t max, uint32_t *value) {
-    if (length == 0) return false;
-    uint64_t n = 0;
-    for (size_t i = 0; i < length; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        n = n * 10 + static_cast<uint32_t>(text[i] - '0');
-        if (n > max) return false;
-    }
-    *value = static_cast<uint32_t>(n);
-    return true;
+bool HasScheme(const char *text) {
+    char scheme[sizeof kLoopScheme];
+    CopyBounded(scheme, text, sizeof scheme);
+    return EqualsIgnoringCase(scheme, kLoopScheme);
 }
 
 } // namespace
 
-bool ParseLoopEntry(const char *text, LoopEntry *entry) {
+const EntryOptions kLoopOptions = OptionTable(kOptions);
+
+bool ParseLoopEntry(const char *text, LoopEntry *entry, EntryReason *reason) {
     entry->readTimeoutMs = kLoopNoReadTimeout;
-    const size_t schemeLength = sizeof kLoopScheme - 1;
-    if (strlen(text) < schemeLength || !SameNoCase(text, schemeLength, kLoopScheme)) return false;
-    const char *p = text + schemeLength;
-    if (*p == '\0') return true;
-    if (*p++ != '?') return false;
-    bool timed = false;
-    for (;;) {
-        const size_t length = strcspn(p, "&");
-        const char *equals = static_cast<const char *>(memchr(p, '=', length));
-        if (equals == NULL || timed || !SameNoCase(p, static_cast<size_t>(equals - p), kReadTimeout)) return false;
-        const char *value = equals + 1;
-        if (!Decimal(value, length - static_cast<size_t>(value - p), kLoopMaxTimeoutMs, &entry->readTimeoutMs))
-            return false;
-        timed = true;
-        p += length;
-        if (*p == '\0') return true;
-        ++p;
-    }
+    if (!HasScheme(text)) return RefuseEntry(reason, "no loop:// at its start");
+    const char *rest = text + sizeof kLoopScheme - 1;
+    if (*rest != '\0' && *rest != '?') return RefuseEntry(reason, "loop:// takes no host and only ?read_timeout_ms=N");
+    EntryOptionValues values;
+    if (!ReadEntryOptions(*rest == '?' ? rest + 1 : NULL, kLoopOptions, &values, reason)) return false;
+    entry->readTimeoutMs = values.value[0];
+    return true;
+}
+
+void DescribeLoopEntry(const char *, BoundedText *text) {
+    TextAppend(text, "loopback plug inside the library: every byte written comes back, ");
+    TextAppendUnsigned(text, kByteQueueSize);
+    TextAppend(text, " bytes queued at most");
 }

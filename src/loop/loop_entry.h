@@ -4,6 +4,9 @@
 #ifndef SEVRINPORT_LOOP_LOOP_ENTRY_H
 #define SEVRINPORT_LOOP_LOOP_ENTRY_H
 
+#include "../options/entry_options.h"
+#include "../text/bounded_text.h"
+
 #include <stdint.h>
 
 extern const char kLoopScheme[]; // "loop://"
@@ -11,12 +14,19 @@ const uint32_t kLoopNoReadTimeout = 0xffffffffu;
 // The longest read time-out taken: a day, as for network ports.
 const uint32_t kLoopMaxTimeoutMs = 86400000u;
 
+// The options above, as the one options reader takes them.
+extern const EntryOptions kLoopOptions;
+
 struct LoopEntry {
     uint32_t readTimeoutMs; // kLoopNoReadTimeout when none
 };
 
-// False for anything but exactly the form above (a scheme matched without
-// case, an option named once): a typo must not open something else.
-bool ParseLoopEntry(const char *text, LoopEntry *entry);
+// False for anything but exactly the form above (the scheme matched without
+// case, options by the options reader's rule), with the reason when asked
+// for: a typo must not open something else.
+bool ParseLoopEntry(const char *text, LoopEntry *entry, EntryReason *reason = NULL);
+
+// What an entry that parses is, in the port checker's words.
+void DescribeLoopEntry(const char *text, BoundedText *said);
 
 #endif

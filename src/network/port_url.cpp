@@ -1,5 +1,7 @@
 #include "port_url.h"
 
+#include "../text/bounded_text.h"
+
 #include <string.h>
 
 namespace {
@@ -65,47 +67,16 @@ const char *ReadHost(const char **p, char *host) {
     return NULL;
 }
 
-struct Option {
-    const char *name;
-    uint32_t minimum;
-    uint32_t maximum;
-    size_t field; // offset of the field in PortUrl
-    const char *refusal;
-};
-
 // A connect time-out of 0 would fail every open before the server could answer.
-const Option kOptions[] = {
-    {"connect_timeout_ms=", 1, kMaxTimeoutMs, offsetof(PortUrl, connectTimeoutMs),
-     "connect_timeout_ms is not a whole number of milliseconds from 1 to 86400000"},
-    {"read_timeout_ms=", 0, kMaxTimeoutMs, offsetof(PortUrl, readTimeoutMs),
-     "read_timeout_ms is not a whole number of milliseconds from 0 to 86400000"},
-    {"write_timeout_ms=", 0, kMaxTimeoutMs, offsetof(PortUrl, writeTimeoutMs),
-     "write_timeout_ms is not a whole number of milliseconds from 0 to 86400000"},
-    {"keepalive_ms=", 0, kMaxKeepAliveMs, offsetof(PortUrl, keepAliveMs),
-     "keepalive_ms is not a whole number of milliseconds from 0 to 3600000"},
-    {"reconnect=", 0, 1, offsetof(PortUrl, reconnect), "reconnect is not 0 or 1"},
+const EntryOption kOptions[] = {
+    {"connect_timeout_ms", kOptionNumber, 1, kMaxTimeoutMs, kDefaultConnectTimeoutMs, NULL, "milliseconds"},
+    {"read_timeout_ms", kOptionNumber, 0, kMaxTimeoutMs, kNoReadTimeout, NULL, "milliseconds"},
+    {"write_timeout_ms", kOptionNumber, 0, kMaxTimeoutMs, kDefaultWriteTimeoutMs, NULL, "milliseconds"},
+    {"keepalive_ms", kOptionNumber, 0, kMaxKeepAliveMs, kDefaultKeepAliveMs, NULL, "milliseconds"},
+    {"reconnect", kOptionNumber, 0, 1, 0, NULL, NULL},
 };
-const size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
-const char *ReadOption(const char **p, PortUrl *url, bool *given) {
-    for (size_t i = 0; i < kOptionCount; ++i) {
-        const Option &option = kOptions[i];
-        if (!StartsWithNoCase(*p, option.name)) continue;
-        *p += strlen(option.name);
-        uint32_t value = 0;
-        if (!ReadNumber(p, option.maximum, &value) || value < option.minimum) return option.refusal;
-        if (**p != '\0' && **p != '&') return option.refusal;
-        // Two values for one option: neither can be taken for what was meant.
-        if (given[i]) return "an option given twice";
-        given[i] = true;
-        memcpy(reinterpret_cast<char *>(url) + option.field, &value, sizeof value);
-        return NULL;
-    }
-    return "an unknown option (connect_timeout_ms, read_timeout_ms, write_timeout_ms, keepalive_ms and reconnect "
-           "are known)";
-}
-
-const char *Parse(const char *text, PortUrl *url) {
+const char *Parse(const char *text, PortUrl *url, EntryReason *reason) {
     const char *p = text;
     if (!ReadScheme(&p, &url->kind)) return "no rfc2217:// or socket:// at its start";
     if (const char *refusal = ReadHost(&p, url->host)) return refusal;
@@ -115,27 +86,42 @@ const char *Parse(const char *text, PortUrl *url) {
         return "the port is not a number from 1 to 65535";
     url->port = static_cast<uint16_t>(port);
     if (*p == '/') ++p; // a trailing slash, as URLs are often written
-    if (*p == '\0') return NULL;
-    if (*p++ != '?') return "something other than '?' and options after the port";
-    bool given[kOptionCount] = {};
-    for (;;) {
-        if (const char *refusal = ReadOption(&p, url, given)) return refusal;
-        if (*p == '\0') return NULL;
-        ++p; // the '&' ReadOption stopped at
-    }
+    if (*p != '\0' && *p != '?') return "something other than '?' and options after the port";
+    EntryOptionValues values;
+    if (!ReadEntryOptions(*p == '?' ? p + 1 : NULL, kPortUrlOptions, &values, reason))
+        return reason != NULL ? reason->text : "";
+    url->connectTimeoutMs = values.value[0];
+    url->readTimeoutMs = values.value[1];
+    url->writeTimeoutMs = values.value[2];
+    url->keepAliveMs = values.value[3];
+    url->reconnect = values.value[4];
+    return NULL;
 }
 
 } // namespace
 
+const EntryOptions kPortUrlOptions = OptionTable(kOptions);
+
 bool HasUrlScheme(const char *text, const char *scheme) { return StartsWithNoCase(text, scheme); }
 
-bool ParsePortUrl(const char *text, PortUrl *url, const char **refusal) {
+bool ParsePortUrl(const char *text, PortUrl *url, EntryReason *reason) {
     memset(url, 0, sizeof *url);
-    url->connectTimeoutMs = kDefaultConnectTimeoutMs;
-    url->readTimeoutMs = kNoReadTimeout;
-    url->writeTimeoutMs = kDefaultWriteTimeoutMs;
-    url->keepAliveMs = kDefaultKeepAliveMs;
-    const char *why = Parse(text, url);
-    if (refusal != NULL) *refusal = why;
+    const char *why = Parse(text, url, reason);
+    if (why != NULL && reason != NULL && why != reason->text) RefuseEntry(reason, why);
     return why == NULL;
+}
+
+void DescribeNetworkEntry(const char *text, BoundedText *said) {
+    PortUrl url;
+    if (!ParsePortUrl(text, &url)) return;
+    TextAppend(said, url.kind == kPortRfc2217
+                         ? "network port, RFC 2217 (line settings sent to the server)"
+                         : "network port, raw TCP (the line settings are the server's; nothing is sent)");
+    TextAppend(said, ": server ");
+    TextAppend(said, url.host);
+    TextAppend(said, ", TCP port ");
+    TextAppendUnsigned(said, url.port);
+    TextAppend(said, "; connect time-out ");
+    TextAppendUnsigned(said, url.connectTimeoutMs);
+    TextAppend(said, url.connectTimeoutMs == kDefaultConnectTimeoutMs ? " ms (the default)" : " ms");
 }

@@ -18,7 +18,9 @@
 #ifndef SEVRINPORT_NETWORK_PORT_URL_H
 #define SEVRINPORT_NETWORK_PORT_URL_H
 
+#include "../options/entry_options.h"
 #include "../settings/settings_parser.h"
+#include "../text/bounded_text.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -48,13 +50,19 @@ struct PortUrl {
     uint32_t reconnect;      // 1: connect again after a drop
 };
 
+// The options above, as the one options reader takes them.
+extern const EntryOptions kPortUrlOptions;
+
 // Whether text starts with scheme (as "rfc2217://"), matched without case.
 bool HasUrlScheme(const char *text, const char *scheme);
 
 // False for anything that is not exactly one of the forms above: a port map
 // entry with a typo must not open something else. An option is given at
-// most once, within its range. *refusal, when asked for, says what is wrong
-// ("no host"), NULL when nothing is.
-bool ParsePortUrl(const char *text, PortUrl *url, const char **refusal = NULL);
+// most once, within its range. reason, when asked for, says what is wrong
+// ("no host").
+bool ParsePortUrl(const char *text, PortUrl *url, EntryReason *reason = NULL);
+
+// What a URL that parses is, in the port checker's words.
+void DescribeNetworkEntry(const char *text, BoundedText *said);
 
 #endif

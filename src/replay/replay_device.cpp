@@ -10,11 +10,11 @@
 #include "../device/library_handle.h"
 #include "../device/slot_table.h"
 #include "../diag/log_entry.h"
+#include "../files/trace_files.h"
 #include "../text/bounded_text.h"
 #include "../text/c_string.h"
 #include "../thread/last_error.h"
 #include "../thread/thread_wait.h"
-#include "../trace/trace.h"
 #include "replay_entry.h"
 #include "replay_path.h"
 #include "replay_port.h"
@@ -57,14 +57,13 @@ void LogRefused(const char *path, const char *why) {
 // map; what only an open finds out is logged here.
 bool ReadEntry(const char *entry, char *path, size_t size, ReplayOptions *options, uint32_t *code) {
     char given[kReplayPathSize];
-    const char *reason = NULL;
     *code = kErrorBadReplayOptions;
-    if (!ParseReplayEntry(entry, given, sizeof given, options, &reason)) return false;
+    if (!ParseReplayEntry(entry, given, sizeof given, options)) return false;
     if (!ReplayFullPath(given, path, size)) {
         LogRefused(given, "the path is too long");
         return false;
     }
-    if (TraceWritesInto(path)) {
+    if (IsTraceFile(path)) {
         LogRefused(path, "the trace writes into this file; a replay would read its own output");
         *code = kErrorReplayOfOwnTrace;
         return false;

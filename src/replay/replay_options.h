@@ -15,6 +15,7 @@
 #ifndef SEVRINPORT_REPLAY_REPLAY_OPTIONS_H
 #define SEVRINPORT_REPLAY_REPLAY_OPTIONS_H
 
+#include "../options/entry_options.h"
 #include "replay_refusal.h"
 
 #include <stdint.h>
@@ -35,9 +36,12 @@ struct ReplayOptions {
     uint32_t readTimeoutMs;
 };
 
+// The options above, as the one options reader takes them.
+extern const EntryOptions kReplayOptions;
+
 void DefaultReplayOptions(ReplayOptions *options);
-// The text after the '?' (NULL or "" for none). False, with the refusal,
-// for an option it does not know, a value out of range, or one given twice.
+// The text after the '?' (NULL for none). False, with the refusal, for
+// anything the options reader refuses (../options/entry_options.h).
 bool ParseReplayOptions(const char *query, ReplayOptions *options, ReplayRefusal *refusal);
 
 #endif

@@ -1,6 +1,7 @@
 // The device operations the port logic calls, each handed to one kind of
-// device: at open by the port map, afterwards by the handle's shape. This
-// is the one place that knows the kinds; a new kind is one row below.
+// device: at open by the port map's rows, afterwards by the handle's shape
+// and the device table's tags (../port_map/map_devices.h). The router
+// names no kind but the machine's own port.
 //
 // A number the map does not name, and every handle not of the library's
 // own shape, goes to the machine's own port unchanged: each operation tests
@@ -8,56 +9,36 @@
 #include "../device/serial_device.h"
 
 #include "../device/device_kind.h"
+#include "../device/device_errors.h"
 #include "../device/library_handle.h"
 #include "../local/local_device.h"
-#include "../loop/loop_device.h"
-#include "../loop/loop_entry.h"
-#include "../network/network_device.h"
-#include "../network/port_map.h"
-#include "../network/port_url.h"
-#include "../replay/replay_device.h"
-#include "../replay/replay_entry.h"
+#include "../port_map/map_devices.h"
+#include "../port_map/port_map.h"
+#include "../settings/settings_parser.h"
 
 #include <string.h>
 
 namespace {
 
-// The kinds a port map entry can name, picked by the scheme its entry
-// starts with; the row without a scheme takes every other entry, and ends
-// the table.
-struct MappedKind {
-    const char *scheme; // as "loop://", matched without case
-    const DeviceKind *kind;
-};
-const MappedKind kMappedKinds[] = {
-    {kLoopScheme, &kLoopDevice},
-    {kReplayScheme, &kReplayDevice},
-    {NULL, &kNetworkDevice},
-};
-
 // The last open of a mapped number: what was tried, for the trace to be
 // told of a refused open without reading the map again.
 struct MappedOpen {
-    const DeviceKind *kind; // NULL after an open of the machine's own port
+    bool mapped;            // false after an open of the machine's own port
+    const DeviceKind *kind; // NULL for an entry no kind claims
     char name[32];
-    char entry[kMaxPortUrlLength];
+    char entry[kMaxSettingValue + 1];
 };
 MappedOpen g_lastMappedOpen;
-
-const DeviceKind &KindOfEntry(const char *entry) {
-    const MappedKind *row = kMappedKinds;
-    while (row->scheme != NULL && !HasUrlScheme(entry, row->scheme)) ++row;
-    return *row->kind;
-}
 
 // The kind that made a handle of the library's own shape; the machine's own
 // port for one no kind owns, which refuses it as it refuses any other.
 // Kept out of line: inlined, its loop made every local port's call pay a
 // frame it never uses.
 [[gnu::noinline]] const DeviceKind &KindOfMade(DeviceHandle handle) {
-    const MappedKind *row = kMappedKinds;
-    const MappedKind *const end = kMappedKinds + sizeof kMappedKinds / sizeof kMappedKinds[0];
-    while (row != end && !row->kind->owns(handle)) ++row;
+    const MapDevice *row = kMapDevices;
+    const MapDevice *const end = kMapDevices + kMapDeviceCount;
+    const int32_t tag = LibraryHandleTag(handle);
+    while (row != end && (row->tag == 0 || row->tag != tag)) ++row;
     return row != end ? *row->kind : kLocalDevice;
 }
 
@@ -65,15 +46,21 @@ const DeviceKind &KindOfEntry(const char *entry) {
 
 DeviceHandle DeviceOpen(const char *name) {
     MappedOpen &tried = g_lastMappedOpen;
-    tried.kind = NULL;
+    tried.mapped = false;
     if (!MappedPortUrl(name, tried.entry, sizeof tried.entry)) return kLocalDevice.open(name, name);
-    const DeviceKind &kind = KindOfEntry(tried.entry);
+    const DeviceKind *kind = DeviceOfEntry(tried.entry);
     // A name too long to keep is never described.
     if (strlen(name) < sizeof tried.name) {
         memcpy(tried.name, name, strlen(name) + 1);
-        tried.kind = &kind;
+        tried.mapped = true;
+        tried.kind = kind;
     }
-    return kind.open(tried.entry, name);
+    // An entry of no kind was refused, and logged, by the map.
+    if (kind == NULL) {
+        SetThreadLastError(kErrorBadPathname);
+        return kNoDevice;
+    }
+    return kind->open(tried.entry, name);
 }
 
 int32_t DeviceClose(DeviceHandle handle) {
@@ -113,8 +100,12 @@ void DeviceDescribeOpen(const char *name, DeviceHandle opened, DeviceDescription
     description->label = NULL;
     description->text[0] = '\0';
     const MappedOpen &tried = g_lastMappedOpen;
-    if (tried.kind == NULL || strcmp(tried.name, name) != 0) return;
-    tried.kind->describeOpen(tried.entry, opened, description);
+    if (!tried.mapped || strcmp(tried.name, name) != 0) return;
+    if (tried.kind == NULL) {
+        DescribeUnclaimedEntry(tried.entry, description);
+    } else {
+        tried.kind->describeOpen(tried.entry, opened, description);
+    }
 }
 
 void DeviceDescribeSettings(DeviceHandle handle, DeviceDescription *description) {

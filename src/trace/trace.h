@@ -38,11 +38,6 @@ int32_t TraceReadComm32(CommIoParams *params, int32_t (*call)(CommIoParams *, Ca
 int32_t TraceReadBuff32(char *destination, int32_t (*call)(char *, CallOutcome *));
 int32_t TraceGetCommError32(CommErrorParams *params, int32_t (*call)(CommErrorParams *, CallOutcome *));
 
-// Whether the trace writes into the file at fullPath (or moves it there at
-// rotation), the case of letters aside as the platform's paths take it: a
-// replay of that file would read its own output.
-bool TraceWritesInto(const char *fullPath);
-
 // What a call showed or wrote, traced under it. `shown` is false for a
 // dialog that the settings keep off the screen.
 void TraceDialog(const char *body, const char *title, bool shown);

@@ -3,8 +3,12 @@
 #include "trace.h"
 
 #include "../diag/diagnostic_watch.h"
+#include "../diag/log_entry.h"
 #include "../diag/setting_notice.h"
+#include "../files/kept_files.h"
+#include "../files/trace_files.h"
 #include "../frame/library_version.h"
+#include "../settings/settings_file.h"
 #include "../settings/settings_keys.h"
 #include "../settings/settings_reader.h"
 #include "../text/bounded_text.h"
@@ -49,6 +53,18 @@ static SettingSource ReadVariableOrSetting(const char *variable, const char *key
     return usable ? kFromFile : kFromNowhere;
 }
 
+// A value read that cannot be used, told as its source words it.
+static void NoteUnused(SettingSource source, const char *variable, const char *key, const char *value,
+                       const char *problem, const char *instead) {
+    if (source == kFromVariable) {
+        NoteVariable(variable, value, problem, instead);
+    } else {
+        SettingFound found;
+        FindSetting(kTraceSection, key, &found);
+        NoteSetting(kTraceSection, key, found, problem, instead);
+    }
+}
+
 static_assert(kMaxTraceLimit == 1024ull << 30, "the refusal names the largest limit");
 
 // Bytes, with an optional K, M or G and an optional B; anything else, or a
@@ -56,14 +72,7 @@ static_assert(kMaxTraceLimit == 1024ull << 30, "the refusal names the largest li
 static uint64_t ParseLimit(const char *text, SettingSource source, const char *instead) {
     uint64_t limit = kTraceDefaultLimit;
     if (source == kFromNowhere || ParseTraceLimit(text, &limit)) return limit;
-    static const char kProblem[] = "is not a size from 1 byte to 1024G";
-    if (source == kFromVariable) {
-        NoteVariable(kLimitVariable, text, kProblem, instead);
-    } else {
-        SettingFound found;
-        FindSetting(kTraceSection, kLimitKey, &found);
-        NoteSetting(kTraceSection, kLimitKey, found, kProblem, instead);
-    }
+    NoteUnused(source, kLimitVariable, kLimitKey, text, "is not a size from 1 byte to 1024G", instead);
     return kTraceDefaultLimit;
 }
 
@@ -162,8 +171,8 @@ static void ComposeSettingsLines() {
 // The platform's code for a path too long for the trace to keep.
 const uint32_t kErrorPathTooLong = 206;
 
-// 0, or the platform's error for why the trace cannot go where asked.
-static uint32_t OpenDestination(const char *value) {
+// 0, or the platform's error for why the trace's path cannot be formed.
+static uint32_t PlaceDestination(const char *value) {
     if (EqualsIgnoringCase(value, "debugger")) {
         g_traceState.toDebugger = true;
         return 0;
@@ -178,8 +187,23 @@ static uint32_t OpenDestination(const char *value) {
     if (length + sizeof kOldSuffix > sizeof g_traceState.oldPath) return kErrorPathTooLong;
     memcpy(g_traceState.oldPath, g_traceState.path, length);
     memcpy(g_traceState.oldPath + length, kOldSuffix, sizeof kOldSuffix);
-    g_traceState.fileOpen = TraceFileOpen(g_traceState.path);
-    return g_traceState.fileOpen ? 0 : ThreadLastError();
+    return 0;
+}
+
+// Whether the trace, or its rotation, would write into a file the library
+// keeps: told, and nothing is opened, so nothing is created or appended to.
+static bool IntoKeptFile(const char *value, SettingSource source) {
+    if (g_traceState.toDebugger) return false;
+    char settings[kSettingsPathSize];
+    char library[kTracePathSize];
+    char log[kTracePathSize];
+    TraceLibraryPath(library, sizeof library);
+    const KeptFiles kept = {SettingsFilePath(settings, sizeof settings) ? settings : NULL,
+                            library[0] != '\0' ? library : NULL,
+                            TraceFullPath(kLogFileName, log, sizeof log) ? log : NULL};
+    const char *problem = TraceIntoKeptFile(g_traceState.path, g_traceState.oldPath, kept);
+    if (problem != NULL) NoteUnused(source, kTraceVariable, kOutputKey, value, problem, "the trace is off");
+    return problem != NULL;
 }
 
 // A trace asked for is never off without a word: the entry names where it
@@ -214,7 +238,8 @@ const char *TraceStart() {
     const LastErrorKept kept;
     memset(&g_traceState, 0, sizeof g_traceState);
     char value[kTracePathSize];
-    ReadVariableOrSetting(kTraceVariable, kOutputKey, value, sizeof value, "the trace is off");
+    const SettingSource output =
+        ReadVariableOrSetting(kTraceVariable, kOutputKey, value, sizeof value, "the trace is off");
     char limit[kMaxSettingValue + 1];
     char keeps[64];
     BoundedText instead = TextIn(keeps, sizeof keeps);
@@ -226,12 +251,19 @@ const char *TraceStart() {
 
     if (value[0] == '\0') return NULL;
 
+    const uint32_t unplaced = PlaceDestination(value);
+    if (unplaced != 0) return RefusedDestination(g_traceState.path, unplaced);
+    if (IntoKeptFile(value, output)) return NULL;
     SetThreadLastError(0);
     if (!TraceThreadingOpen()) return RefusedDestination(value, ThreadLastError());
-    const uint32_t refused = OpenDestination(value);
-    if (refused != 0) {
-        TraceThreadingClose();
-        return RefusedDestination(g_traceState.path, refused);
+    if (!g_traceState.toDebugger) {
+        g_traceState.fileOpen = TraceFileOpen(g_traceState.path);
+        if (!g_traceState.fileOpen) {
+            const uint32_t refused = ThreadLastError();
+            TraceThreadingClose();
+            return RefusedDestination(g_traceState.path, refused);
+        }
+        SetTraceFiles(g_traceState.path, g_traceState.oldPath);
     }
     g_traceState.loadedAt = TraceClockMicroseconds();
     g_traceState.processId = TraceProcessId();
@@ -242,11 +274,6 @@ const char *TraceStart() {
     g_diagnosticWatch.dialog = TraceDialog;
     g_diagnosticWatch.logEntry = TraceLogEntry;
     return NULL;
-}
-
-bool TraceWritesInto(const char *fullPath) {
-    if (!g_traceOn || !g_traceState.fileOpen) return false;
-    return EqualsIgnoringCase(g_traceState.path, fullPath) || EqualsIgnoringCase(g_traceState.oldPath, fullPath);
 }
 
 void TraceStop(bool processEnding) {
@@ -260,5 +287,6 @@ void TraceStop(bool processEnding) {
     if (processEnding) return;
     if (g_traceState.fileOpen) TraceFileClose();
     g_traceState.fileOpen = false;
+    SetTraceFiles(NULL, NULL);
     TraceThreadingClose();
 }

@@ -8,6 +8,8 @@
 #include "replay/replay_device.h"
 #include "settings/settings_file_fake.h"
 
+#include <unistd.h>
+
 #include <string>
 
 using oracle::Recording;
@@ -109,6 +111,29 @@ TEST_F(ReplayKind, AReplayOfTheFileTheTraceWritesIsRefused) {
     EXPECT_EQ(kErrorReplayOfOwnTrace, g_fakeDevice.lastError);
     EXPECT_NE(std::string::npos, ReadLogFile().find("the trace writes into this file")) << ReadLogFile();
     EXPECT_NE(std::string::npos, CallLines().find("    replay     \"replay://trace.txt\", refused")) << CallLines();
+}
+
+// The trace's file by another name (a link), or the file its rotation
+// keeps, is the trace's all the same; a recording of its own still plays.
+TEST_F(ReplayKind, AReplayOfTheTraceByAnyNameIsRefused) {
+    StartTrace(tracePath());
+    ASSERT_EQ(0, symlink(tracePath(), "alias.txt"));
+    ASSERT_TRUE(Scale().SaveAs("line3.txt"));
+    const struct {
+        const char *entry;
+        bool refused;
+    } cases[] = {{"replay://alias.txt", true}, {"replay://TRACE.TXT.old", true}, {"replay://line3.txt", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        Map(c.entry);
+        const int32_t handle = Open();
+        EXPECT_EQ(c.refused, handle == -1);
+        if (c.refused) {
+            EXPECT_EQ(kErrorReplayOfOwnTrace, g_fakeDevice.lastError);
+        }
+        CloseCommParams close = {handle};
+        if (handle > 0) CloseComm32(&close);
+    }
 }
 
 } // namespace

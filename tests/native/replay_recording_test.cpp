@@ -330,7 +330,7 @@ TEST(ReplayOptionsTest, TakesItsOptionsAndRefusesTheRest) {
     EXPECT_EQ(2u, o.session);
     EXPECT_EQ(3, o.port);
     EXPECT_EQ(0u, o.readTimeoutMs);
-    ASSERT_TRUE(ParseReplayOptions("", &o, &why));
+    ASSERT_TRUE(ParseReplayOptions(NULL, &o, &why));
     EXPECT_FALSE(o.recordedTiming);
     EXPECT_EQ(kReplayNoReadTimeout, o.readTimeoutMs);
 

@@ -5,6 +5,7 @@
 #include "support/trace_test.h"
 
 #include "diag/setting_notice.h"
+#include "files/kept_files.h"
 
 #include "network/socket_link_fake.h"
 #include "oracles/log_entries.h"
@@ -14,6 +15,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -166,7 +168,7 @@ TEST_F(MapEntries, EachEntryOpensWhatItPlainlyAsksOrNothing) {
          "socket://h:1?read_timeout_ms=4294967297",
          "does not parse: read_timeout_ms is not a whole number of milliseconds from 0 to 86400000"},
         {"an option twice", "[Ports]\nCOM3=socket://h:1?read_timeout_ms=5&read_timeout_ms=6\n", kRefused, 2,
-         "socket://h:1?read_timeout_ms=5&read_timeout_ms=6", "does not parse: an option given twice"},
+         "socket://h:1?read_timeout_ms=5&read_timeout_ms=6", "does not parse: the option read_timeout_ms given twice"},
         {"a port that would wrap", "[Ports]\nCOM3=socket://h:65537\n", kRefused, 2, "socket://h:65537",
          "does not parse: the port is not a number from 1 to 65535"},
     };
@@ -319,7 +321,9 @@ TEST_F(TraceSettings, ALimitThatCannotBeUsedIsTold) {
 TEST_F(TraceSettings, TheTraceNamesARefusedEntryUnderItsOpen) {
     const struct {
         std::string entry, shown;
-    } cases[] = {{"socket://h", "\"socket://h\""}, {"socket://h:1?read_timeout_ms=1" + std::string(500, '0'), "\"\""}};
+    } cases[] = {{"socket://h", "    network    \"socket://h\", not connected\r\n"},
+                 {"socket://h:1?read_timeout_ms=1" + std::string(500, '0'), "    mapped     \"\", not opened\r\n"},
+                 {"lop://", "    mapped     \"lop://\", not opened\r\n"}};
     for (const auto &c : cases) {
         TraceStop();
         remove(tracePath());
@@ -329,7 +333,7 @@ TEST_F(TraceSettings, TheTraceNamesARefusedEntryUnderItsOpen) {
         OpenCommParams open = {3, 0, 0, 0};
         EXPECT_EQ(-1, OpenComm32(&open));
         const std::string lines = CallLines();
-        EXPECT_NE(std::string::npos, lines.find("    network    " + c.shown + ", not connected\r\n")) << lines;
+        EXPECT_NE(std::string::npos, lines.find(c.shown)) << lines;
         EXPECT_NE(std::string::npos, lines.find("    log entry  \"  Settings file ")) << lines;
     }
 }
@@ -340,6 +344,96 @@ TEST_F(TraceSettings, TheVariableTakesAQuotedPath) {
     EXPECT_TRUE(g_traceOn);
     TraceStop();
     EXPECT_NE("", FileContent("quoted trace.txt"));
+}
+
+} // namespace
+
+namespace {
+
+// The full path of a name in the test's directory.
+std::string Here(const std::string &name) {
+    char cwd[4096];
+    return std::string(getcwd(cwd, sizeof cwd) != NULL ? cwd : ".") + "/" + name;
+}
+
+void WriteFile(const std::string &name, const std::string &text) {
+    FILE *f = fopen(name.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+// A trace is told from the files the library keeps by what each file is,
+// whatever its name: a link is the file, and a file of the same spelling
+// but another case, not there yet, is the one the trace would create.
+TEST_F(TraceSettings, ATraceIsToldFromTheKeptFilesByWhatEachFileIs) {
+    WriteFile("settings.ini", "[Trace]\n");
+    WriteFile("library.dll", "MZ");
+    WriteFile("other.txt", "");
+    ASSERT_EQ(0, link(Here("library.dll").c_str(), Here("hard-link.txt").c_str()));
+    ASSERT_EQ(0, symlink(Here("settings.ini").c_str(), Here("soft-link.txt").c_str()));
+    const std::string settings = Here("settings.ini"), library = Here("library.dll"), log = Here("log.txt");
+    const KeptFiles kept = {settings.c_str(), library.c_str(), log.c_str()};
+    const struct {
+        const char *what;
+        std::string path, oldPath;
+        const char *problem;
+    } cases[] = {
+        {"the settings file", settings, settings + ".old", "is the settings file itself"},
+        {"a link to the settings file", Here("soft-link.txt"), "", "is the settings file itself"},
+        {"a hard link to the library", Here("hard-link.txt"), "", "is the library itself"},
+        {"the log, not there yet, in another case", Here("LOG.TXT"), "", "is the log"},
+        {"rotating onto the library", Here("other.txt"), library, "would replace the library when it rotates"},
+        {"a file of its own", Here("other.txt"), Here("other.txt.old"), nullptr},
+        {"a file not there yet", Here("new.txt"), Here("new.txt.old"), nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const char *problem = TraceIntoKeptFile(c.path.c_str(), c.oldPath.c_str(), kept);
+        EXPECT_EQ(c.problem != nullptr ? c.problem : "(none)", std::string(problem != nullptr ? problem : "(none)"));
+    }
+}
+
+// An output that is the library or its log, from the file or the
+// variable: the trace stays off, says why as the settings' entries do, and
+// the file is neither created nor appended to.
+TEST_F(TraceSettings, AnOutputIntoAKeptFileIsRefusedAndNothingIsWritten) {
+    const std::string library = Here("Sevrinport.dll");
+    snprintf(g_fakeProcess.library, sizeof g_fakeProcess.library, "%s", library.c_str());
+    WriteFile("Sevrinport.dll", "MZ");
+    ASSERT_EQ(0, symlink(library.c_str(), Here("link.dll").c_str()));
+    const struct {
+        const char *what;
+        const char *settings; // the file's text, or NULL for the variable
+        const char *value;
+        const char *problem;
+        const char *kept; // the file that must stay as it was
+        unsigned line;
+    } cases[] = {
+        {"the library, by a link", "[Trace]\nOutput=link.dll\n", "link.dll", "is the library itself", "Sevrinport.dll",
+         2},
+        {"the log, in the variable", nullptr, "Sevrinport.txt", "is the log", nullptr, 0},
+        {"the log in another case, quoted", "[Trace]\n\nOutput=\"SEVRINPORT.TXT\"\n", "SEVRINPORT.TXT", "is the log",
+         nullptr, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TraceStop();
+        ForgetSettingNotices();
+        remove(oracle::kLogFile);
+        FakeEnvironmentSet("SEVRINPORT_TRACE", c.settings == nullptr ? c.value : nullptr);
+        if (c.settings != nullptr) FakeSettingsText(c.settings);
+        TraceStart();
+        EXPECT_FALSE(g_traceOn);
+        const std::string told = c.settings == nullptr
+                                     ? std::string("  Environment variable SEVRINPORT_TRACE=\"") + c.value + "\" " +
+                                           c.problem + "; the trace is off\r\n"
+                                     : oracle::SettingNotice(kFakeSettingsPath, c.line, "[Trace] Output", c.value,
+                                                             c.problem, "the trace is off");
+        EXPECT_EQ(told, ReadLogFile());
+        if (c.kept != nullptr) EXPECT_EQ("MZ", FileContent(c.kept));
+        FakeSettingsClear();
+    }
 }
 
 } // namespace

@@ -63,7 +63,8 @@ struct NetworkTraceCase {
 static std::vector<std::string> NetworkLines(const std::vector<std::string> &lines) {
     std::vector<std::string> kept;
     for (const std::string &line : lines)
-        if (line.compare(0, 15, "    network    ") == 0) kept.push_back(line);
+        if (line.compare(0, 15, "    network    ") == 0 || line.compare(0, 15, "    mapped     ") == 0)
+            kept.push_back(line);
     return kept;
 }
 
@@ -98,7 +99,7 @@ TEST_F(TraceNetwork, OpenShowsTheUrlAndSetCommStateWhatTheServerConfirmed) {
          0,
          {"    network    \"rfc2217://127.0.0.1:4001\", not connected"},
          {}},
-        {"an entry that is no URL", unprintable, 0, 0, {"    network    \"" + escaped + "\", not connected"}, {}},
+        {"an entry that is no URL", unprintable, 0, 0, {"    mapped     \"" + escaped + "\", not opened"}, {}},
     };
     for (const NetworkTraceCase &c : cases) {
         SCOPED_TRACE(c.what);

@@ -111,3 +111,53 @@ TEST_F(SettingsFileTest, LineEndsReadAsTheProfileReaderReadsThem) {
         library_.Unload();
     }
 }
+
+// [Trace] Output naming the settings file, the DLL or the log, by its name
+// or by another (a hard link): the trace stays off and says why in the
+// log, and the file is left as it was, neither appended to nor moved.
+TEST_F(SettingsFileTest, AnOutputIntoAFileTheLibraryKeepsIsRefused) {
+    const std::string settings = "[Trace]\r\nOutput=";
+    // The application starts in the library's folder; the folder is left
+    // as the fixture made it, whatever the test finds.
+    struct InKit {
+        std::string kit, back;
+        ~InKit() {
+            DeleteFileA((kit + "\\settings-link.txt").c_str());
+            DeleteFileA((kit + "\\" + kLogFileName).c_str());
+            SetCurrentDirectoryA(back.c_str());
+        }
+    } inKit = {kit_, scratch_.path()};
+    ASSERT_TRUE(SetCurrentDirectoryA(kit_.c_str()));
+    const struct {
+        const char *what;
+        std::string output;
+        const char *problem;
+    } cases[] = {
+        {"the settings file", "Sevrinport.ini", "is the settings file itself"},
+        {"the settings file by a link", kit_ + "\\settings-link.txt", "is the settings file itself"},
+        {"the library", "sevrinport.DLL", "is the library itself"},
+        {"the log", "Sevrinport.txt", "is the log"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = settings + c.output + "\r\n";
+        Write(text);
+        DeleteFileA((kit_ + "\\settings-link.txt").c_str());
+        ASSERT_TRUE(CreateHardLinkA((kit_ + "\\settings-link.txt").c_str(), (kit_ + "\\Sevrinport.ini").c_str(), NULL));
+        DeleteFileA(kLogFileName);
+        ASSERT_TRUE(library_.Load(kit_ + "\\Sevrinport.dll")) << library_.error();
+        OpenCommParams open = {kLoopbackPort, 0, 0, 0};
+        const int32_t handle = dll().OpenComm32(&open);
+        EXPECT_GT(handle, 0);
+        CloseCommParams close = {handle};
+        dll().CloseComm32(&close);
+        library_.Unload();
+        std::string now;
+        ASSERT_TRUE(ReadWholeFile(kit_ + "\\Sevrinport.ini", &now));
+        EXPECT_EQ(text, now);
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((kit_ + "\\Sevrinport.ini.old").c_str()));
+        EXPECT_EQ(oracle::SettingNotice(kit_ + "\\Sevrinport.ini", 2, "[Trace] Output", c.output, c.problem,
+                                        "the trace is off"),
+                  LogContent());
+    }
+}

@@ -16,10 +16,11 @@ void Field(const char *name, const std::string &value) { printf("  %-28s %s\n", 
 
 // What the server holds of the line: the network room's own connect and
 // query, each setting asked with the value 0, which changes nothing, over
-// a connection of the checker's, since the library's are out of reach.
-std::string ServerLineText(const MappedPort &mapped) {
-    if (mapped.parsed.kind == kPortSocket)
-        return "nothing to ask: on socket:// the line settings are the server's, and a raw TCP port cannot tell them";
+// a connection of the checker's, since the library's are out of reach. A
+// kind with no server to ask says so in its own words.
+std::string LineText(const MappedPort &mapped) {
+    if (!mapped.parses) return "not known: the entry does not read as its kind's here";
+    if (mapped.grammar->words.showLine != NULL) return mapped.grammar->words.showLine;
     ComPortSettings current = {};
     const uint32_t failure = AskServerSettingsAt(mapped.url.c_str(), &current);
     if (failure != 0) return "not told: the server did not answer RFC 2217's query: " + ErrorCodeText(failure);
@@ -56,8 +57,8 @@ int ShowMappedPort(const CheckOptions &options, const MappedPort &mapped) {
     if (!dialogs.Start(!options.leaveDialogs))
         fprintf(stderr, "portcheck: cannot watch for dialogs; any dialog will wait for you\n");
     bool answered = false;
-    Field("connects", AnswerThroughLibrary(library.calls(), dialogs, options.port, &answered));
+    Field("connects", AnswerThroughLibrary(library.calls(), dialogs, options.port, mapped.url, &answered));
     dialogs.Stop();
-    if (answered) Field("line settings", ServerLineText(mapped));
+    if (answered) Field("line settings", LineText(mapped));
     return answered ? 0 : 1;
 }

@@ -8,7 +8,7 @@
 #include "mapped_port.h"
 #include "options.h"
 
-// Returns the exit status: 0 the server answered, 1 the entry is refused
+// Returns the exit status: 0 the port answered, 1 the entry is refused
 // or the server does not answer, 3 the library could not be loaded.
 int ShowMappedPort(const CheckOptions &options, const MappedPort &mapped);
 

@@ -2,7 +2,6 @@
 
 #include "device/device_errors.h"
 #include "map_entry_text.h"
-#include "mapped_port.h"
 #include "options.h"
 #include "platform_text.h"
 #include "rows.h"
@@ -54,7 +53,8 @@ bool OpenMetRawPort(DWORD openError) { return openError == kErrorBadNetResponse;
 
 } // namespace
 
-std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &dialogs, int number, bool *answered) {
+std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &dialogs, int number,
+                                 const std::string &entry, bool *answered) {
     OpenCommParams open = {};
     open.portNumber = number;
     SetLastError(0);
@@ -66,11 +66,11 @@ std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &di
         CloseCommParams close = {handle};
         const int32_t closed = calls.CloseComm32(&close);
         const std::string closing = closed != 0 ? ", CloseComm32 closed it" : ", but CloseComm32 failed";
-        answer = IsLibraryMadeHandle(handle)
-                     ? "answers: OpenComm32 returned " + std::string(LibraryHandleKind(handle)) + " handle " +
-                           std::to_string(handle) + closing
-                     : "opened a local port instead: OpenComm32 returned handle " + std::to_string(handle) +
-                           ", which is no network handle (this library does not read the map)" + closing;
+        answer =
+            IsLibraryMadeHandle(handle)
+                ? "answers: OpenComm32 returned " + HandleWordOf(entry) + " handle " + std::to_string(handle) + closing
+                : "opened a local port instead: OpenComm32 returned handle " + std::to_string(handle) +
+                      ", which is no network handle (this library does not read the map)" + closing;
     } else if (OpenMetRawPort(openError)) {
         answer = "refused: a raw TCP port, no RFC 2217 server: it sends back what it is sent (OpenComm32 returned " +
                  std::to_string(handle) + ", " + ErrorCodeText(openError) + ")";

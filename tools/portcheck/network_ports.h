@@ -1,6 +1,7 @@
-// The ports that Sevrinport.ini, beside the library, sends to network
-// servers: section [Ports], keys COMn, values "rfc2217://host:port" or
-// "socket://host:port". Whether one answers is asked of the library itself.
+// The ports that Sevrinport.ini, beside the library, maps: section [Ports],
+// keys COMn, values of every kind the grammar table knows
+// ("rfc2217://host:port", "loop://"). Whether one answers is asked of the
+// library itself.
 #ifndef PORTCHECK_NETWORK_PORTS_H
 #define PORTCHECK_NETWORK_PORTS_H
 
@@ -39,10 +40,10 @@ std::string MappedUrlOf(const std::string &settingsFile, int number);
 
 // OpenComm32 on the number and, when it opened, CloseComm32 at once; what
 // the two calls said, with any dialog they raised, and whether the handle
-// was the library's network handle or, from a library that does not read
-// the map, a local port's. *answered, when asked for, says whether a
-// network handle came back.
+// was the library's own for the kind of entry or, from a library that does
+// not read the map, a local port's. *answered, when asked for, says
+// whether the library's own handle came back.
 std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &dialogs, int number,
-                                 bool *answered = NULL);
+                                 const std::string &entry, bool *answered = NULL);
 
 #endif

@@ -136,7 +136,8 @@ void AskMapEntries(const SevrinportCalls &calls, const CheckOptions &options, co
         fprintf(stderr, "portcheck: cannot watch for dialogs; any dialog will wait for you\n");
     for (const NetworkPort &port : entries) {
         const bool asked = port.number > 0 && port.refusal.empty();
-        const std::string answer = asked ? AnswerThroughLibrary(calls, dialogs, port.number) : EntryAsRead(port);
+        const std::string answer =
+            asked ? AnswerThroughLibrary(calls, dialogs, port.number, port.url) : EntryAsRead(port);
         printf("  %-7s %-34s %s\n", port.key.c_str(), port.url.c_str(), answer.c_str());
     }
     dialogs.Stop();

@@ -1,6 +1,7 @@
 #include "port_steps.h"
 
 #include "comm_words.h"
+#include "map_entry_text.h"
 #include "platform_text.h"
 #include "port_setup.h"
 #include "settings_check.h"

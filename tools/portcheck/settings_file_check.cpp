@@ -1,7 +1,8 @@
 #include "settings_file_check.h"
 
+#include "files/kept_files.h"
 #include "map_entry_text.h"
-#include "network/map_entry.h"
+#include "port_map/map_entry.h"
 #include "network_ports.h"
 #include "platform_text.h"
 #include "settings/settings_keys.h"
@@ -23,6 +24,33 @@
 namespace {
 
 std::string Quoted(const std::string &value) { return "\"" + value + "\""; }
+
+bool IsWholePath(const std::string &path) {
+    return (path.size() > 1 && path[1] == ':') || path.compare(0, 2, "\\\\") == 0;
+}
+
+// What a trace at path would write into of the files the library keeps,
+// judged as the library judges it at load, with the words that say when
+// (a relative path and the log depend on where the application starts);
+// "" when none.
+std::string KeptFileProblem(const std::string &settingsFile, const std::string &path) {
+    const std::string folder = settingsFile.substr(0, settingsFile.find_last_of('\\') + 1);
+    const std::string whole = IsWholePath(path) ? path : folder + path;
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(whole.c_str(), sizeof full, full, NULL);
+    if (length == 0 || length >= sizeof full) return "";
+    const std::string trace(full, length);
+    const std::string old = trace + ".old";
+    const std::string library = folder + "Sevrinport.dll";
+    const std::string log = folder + "Sevrinport.txt";
+    static const char kWhen[] = " (for an application started in the library's folder)";
+    const KeptFiles beside = {settingsFile.c_str(), library.c_str(), NULL};
+    if (const char *problem = TraceIntoKeptFile(trace.c_str(), old.c_str(), beside))
+        return problem + std::string(IsWholePath(path) ? "" : kWhen);
+    const KeptFiles logOnly = {NULL, NULL, log.c_str()};
+    const char *problem = TraceIntoKeptFile(trace.c_str(), old.c_str(), logOnly);
+    return problem != NULL ? problem + std::string(kWhen) : "";
+}
 
 struct Finding {
     unsigned line;
@@ -61,6 +89,7 @@ void Check::Row(const std::string &setting, const SettingFound &found, const std
 void Check::TraceRows() {
     const SettingFound output = FindInView(view_, kTraceSection, kOutputKey);
     const std::string path(output.value, output.length);
+    const std::string kept = output.state == kSettingPresent ? KeptFileProblem(view_.path, path) : "";
     std::string does;
     if (output.state == kSettingAbsent || path.empty()) {
         does = "no trace";
@@ -69,10 +98,12 @@ void Check::TraceRows() {
         Refuse(output.line, "[Trace] Output is longer than 511 characters: the trace is off");
     } else if (EqualsIgnoringCase(path.c_str(), "debugger")) {
         does = "each trace line goes to the debugger (OutputDebugStringA)";
+    } else if (!kept.empty()) {
+        does = "no trace: the path " + kept;
+        Refuse(output.line, "[Trace] Output=" + Quoted(path) + " " + kept + ": the trace is off");
     } else {
-        const bool full = (path.size() > 1 && path[1] == ':') || path.compare(0, 2, "\\\\") == 0;
         does = "the trace is appended to " + path +
-               (full ? "" : ", taken against the application's current directory at load");
+               (IsWholePath(path) ? "" : ", taken against the application's current directory at load");
     }
     Row("[Trace] Output", output, does + "; read once, when the application loads the library");
 

@@ -16,7 +16,7 @@ uint32_t ReplayTest::OpenFile(const std::string &path, const std::string &option
     Close();
     ReplayOptions parsed;
     ReplayRefusal refusal;
-    if (!ParseReplayOptions(options.c_str(), &parsed, &refusal)) {
+    if (!ParseReplayOptions(options.empty() ? NULL : options.c_str(), &parsed, &refusal)) {
         ADD_FAILURE() << "options " << options << ": " << refusal.why;
         return refusal.code;
     }

@@ -511,6 +511,23 @@ check_settings() {
     expect_line bad out '^settings NOT AS WRITTEN: 6 lines refused, 8 ignored$'
     grep -Eq '^  line (18|19) ' bad.out && fail "bad: a comment or a blank line listed"
 
+    # A trace into a file the library keeps is refused, by name or by another
+    # (a hard link): each case is the Output and what the checker says of it.
+    local kept="Z:${WORK//\//\\}\\kept" entry output said
+    for entry in "Sevrinport.ini|is the settings file itself (for an application started in the library's folder)" \
+        "SEVRINPORT.TXT|is the log (for an application started in the library's folder)" \
+        "$kept\\link.txt|is the settings file itself" \
+        "$kept\\trace.txt|would replace the settings file when it rotates"; do
+        output=${entry%%|*} said=${entry#*|}
+        rm -rf kept && mkdir kept && cp app/Sevrinport.dll kept/
+        printf '[Trace]\r\nOutput=%s\r\n' "$output" >kept/Sevrinport.ini
+        ln kept/Sevrinport.ini kept/link.txt && ln kept/Sevrinport.ini kept/trace.txt.old
+        run_checker 30 kept settings kept
+        expect_exit "kept ($output)" 1
+        grep -qxF "  line 2     refused  [Trace] Output=\"$output\" $said: the trace is off" kept.out &&
+            pass "kept ($output): $said" || { fail "kept ($output): not refused as '$said'"; cat kept.out; }
+    done
+
     # Saved with carriage returns alone: read by lines, numbered as the log numbers them.
     printf '[Dialogs]\rShow=no\r[Ports]\rCOM3=socket://h:1\r\rCOM4=\r' >app/Sevrinport.ini
     run_checker 30 cr settings
@@ -647,6 +664,21 @@ check_loop() {
     expect_line loop-bad out "^  line 2 +refused  \[Ports\] COM$n does not parse: loop:// takes no host and only \?read_timeout_ms=N"
     run_checker 30 loop-open list --open
     expect_line loop-open out "^  COM$n +loop:// +answers: OpenComm32 returned loopback handle [0-9]+, CloseComm32 closed it$"
+    # show says what the plug is, and asks no server of its line.
+    run_checker 30 loop-show show "$n"
+    expect_exit loop-show 0
+    expect_line loop-show out "^  the library +loopback plug inside the library: every byte written comes back"
+    expect_line loop-show out "^  connects +answers: OpenComm32 returned loopback handle [0-9]+, CloseComm32 closed it$"
+    expect_line loop-show out "^  line settings +nothing to ask: loop:// is a plug inside the library, which takes every setting$"
+    grep -q 'RFC 2217\|server' loop-show.out && { fail "loop-show: spoke of a server"; cat loop-show.out; }
+    # Options by the one rule: any case taken, a repeat and a misspelt
+    # scheme refused for what they are.
+    printf '[Ports]\r\nCOM3=loop://?READ_TIMEOUT_MS=5\r\nCOM4=loop://?read_timeout_ms=5&read_timeout_ms=6\r\nCOM5=lop://\r\n' >app/kinds.ini
+    run_checker 30 loop-rule settings app/kinds.ini
+    expect_line loop-rule out '^  \[Ports\] COM3 +"loop://\?READ_TIMEOUT_MS=5" \(line 2\)$'
+    expect_line loop-rule out '^ +loopback plug inside the library: .*; a read ends after 5 ms$'
+    expect_line loop-rule out "^  line 3 +refused  \[Ports\] COM4 does not parse: the option read_timeout_ms given twice"
+    expect_line loop-rule out "^  line 4 +refused  \[Ports\] COM5 does not parse: an unknown scheme \(rfc2217://, socket://, loop:// and replay:// are known\)"
 }
 
 # Recorded on the Wine loopback with the trace on, then replayed with the
@@ -679,7 +711,18 @@ check_replay() {
         fail "replayed: library-call rows differ:"; cat rows.diff
     fi
     [ -e app/Sevrinport.txt ] && { fail "replayed: a log entry was written"; cat app/Sevrinport.txt; }
-
+    # show says what the replay is, and asks no server of its line.
+    run_checker 30 replay-show show "$loop"
+    expect_exit replay-show 0
+    expect_line replay-show out "^  the library +replay of the recording \"line-trace.txt\""
+    expect_line replay-show out "^  connects +answers: OpenComm32 returned replay handle [0-9]+, CloseComm32 closed it$"
+    expect_line replay-show out "^  line settings +nothing to ask: replay:// answers as the recorded device did"
+    grep -q 'RFC 2217\|server' replay-show.out && { fail "replay-show: spoke of a server"; cat replay-show.out; }
+    # Options by the one rule: names and words in any case.
+    printf '[Ports]\r\nCOM3=replay://line-trace.txt?TIMING=Recorded\r\nCOM4=replay://line-trace.txt?timing=fast&timing=fast\r\n' >app/kinds.ini
+    run_checker 30 replay-rule settings app/kinds.ini
+    expect_line replay-rule out '^ +replay of the recording "line-trace.txt" .*; recorded timing; '
+    expect_line replay-rule out "^  line 3 +refused  \[Ports\] COM4 does not parse: the option timing given twice"
 }
 
 # expect_refused NAME LINE WHY: the summary of NAME refused the file at

@@ -16,9 +16,9 @@ void Refuse(const char *key, const MapEntryJudgement &judgement, const SettingFo
     char problem[256];
     BoundedText what = TextIn(problem, sizeof problem);
     TextAppend(&what, judgement.refusal != NULL ? judgement.refusal : "is longer than this open takes");
-    if (judgement.reason != NULL) {
+    if (judgement.reason.text[0] != '\0') {
         TextAppend(&what, ": ");
-        TextAppend(&what, judgement.reason);
+        TextAppend(&what, judgement.reason.text);
     }
     char instead[128];
     BoundedText text = TextIn(instead, sizeof instead);
