@@ -66,6 +66,7 @@ DeviceHandle OpenAdapter(const char *target, const char *name) {
 
 DeviceHandle OpenRenumbered(const char *target, const char *) {
     int32_t number = 0;
+    // An entry that does not parse was refused, and logged, by the map.
     if (!ParseRenumberEntry(target, &number, NULL)) {
         SetThreadLastError(kErrorBadPathname);
         return kNoDevice;

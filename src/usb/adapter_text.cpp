@@ -55,3 +55,23 @@ void AppendAdapterFinding(BoundedText *text, const AdapterSearch &search, const 
     TextAppend(text, " serial ports present, never a guess: ");
     AppendPorts(text, search, true, &entry);
 }
+
+void DescribeUsbEntry(const char *entry, BoundedText *text) {
+    UsbEntry usb;
+    if (!ParseUsbEntry(entry, &usb, NULL)) return;
+    PresentPort listed[kMaxPresentPorts];
+    AdapterSearch search;
+    SearchAdapters(usb, listed, ListPresentPorts(listed, kMaxPresentPorts), &search);
+    TextAppend(text, "the one present USB serial adapter that is ");
+    AppendUsbEntry(text, usb);
+    TextAppend(text, ", looked for at each open; now it ");
+    AppendAdapterFinding(text, search, usb);
+}
+
+void DescribeRenumberedEntry(const char *entry, BoundedText *text) {
+    int32_t number = 0;
+    if (!ParseRenumberEntry(entry, &number, NULL)) return;
+    TextAppend(text, "the machine's own COM");
+    TextAppendSigned(text, number);
+    TextAppend(text, ", by another number");
+}

@@ -18,4 +18,9 @@ const uint32_t kErrorSeveralAdapters = 161;
 // usb://0403:6001?serial=B99".
 void AppendAdapterFinding(BoundedText *text, const AdapterSearch &search, const UsbEntry &entry);
 
+// What the port checker says of an entry: what a usb:// entry is and what
+// it finds among the ports present now, or which port COMm is.
+void DescribeUsbEntry(const char *entry, BoundedText *text);
+void DescribeRenumberedEntry(const char *entry, BoundedText *text);
+
 #endif

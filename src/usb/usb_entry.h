@@ -4,20 +4,24 @@
 //       whatever COM number the machine gave it: VID and PID four hex
 //       digits each, serial matched without case, location as the
 //       platform writes it ("Port_#0002.Hub_#0001"), interface decimal (a
-//       composite device's MI_xx, FTDI's channel with A as 0); a value
-//       holding '&', '?' or '%' is written percent-encoded ("%26")
+//       composite device's MI_xx, FTDI's channel with A as 0); option
+//       names in any case, each at most once; a value holding '&', '?' or
+//       '%' is written percent-encoded ("%26")
 //   COMm, or \\.\COMm
 //       the machine's own COMm: the number renamed, m from 1 without
 //       leading zeros, any case
 #ifndef SEVRINPORT_USB_USB_ENTRY_H
 #define SEVRINPORT_USB_USB_ENTRY_H
 
+#include "../options/entry_options.h"
 #include "present_ports.h"
 #include "usb_identity.h"
 
 #include <stdint.h>
 
 extern const char kUsbScheme[]; // "usb://"
+// Its options, as the one options reader takes them.
+extern const EntryOptions kUsbOptions;
 
 struct UsbEntry {
     char vendor[5]; // upper case
@@ -29,7 +33,7 @@ struct UsbEntry {
 
 // False for anything but exactly the form above, each option at most
 // once, with why in the words that follow "does not parse: ".
-bool ParseUsbEntry(const char *text, UsbEntry *entry, const char **reason);
+bool ParseUsbEntry(const char *text, UsbEntry *entry, EntryReason *reason);
 
 // Whether the port is the adapter the entry asks for: one that has a COM
 // number to open.
@@ -40,6 +44,6 @@ bool UsbEntryMatches(const UsbEntry &entry, const UsbIdentity &port);
 bool IsRenumberEntry(const char *text);
 // Its number m; false, with why, when it is no number from 1 without
 // leading zeros.
-bool ParseRenumberEntry(const char *text, int32_t *number, const char **reason);
+bool ParseRenumberEntry(const char *text, int32_t *number, EntryReason *reason);
 
 #endif

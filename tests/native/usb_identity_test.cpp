@@ -87,7 +87,7 @@ TEST(UsbEntry, ReadsTheFormAndRefusesEverythingElse) {
         {"usb://0403:6001?serial=A&", false, "", "", kWholeDevice},
         {"usb://0403:6001?serial=A%2", false, "", "", kWholeDevice},
         {"usb://0403:6001?serial=A%00", false, "", "", kWholeDevice},
-        {"usb://0403:6001?interface=01", false, "", "", kWholeDevice},
+        {"usb://0403:6001?interface=01", true, "", "", 1},
         {"usb://0403:6001?interface=256", false, "", "", kWholeDevice},
         {"usb://0403:6001?interface=A", false, "", "", kWholeDevice},
         {"usb://0403:6001?port=3", false, "", "", kWholeDevice},
@@ -96,9 +96,9 @@ TEST(UsbEntry, ReadsTheFormAndRefusesEverythingElse) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         UsbEntry entry;
-        const char *reason = NULL;
+        EntryReason reason = {};
         ASSERT_EQ(c.parses, ParseUsbEntry(c.text, &entry, &reason));
-        EXPECT_EQ(c.parses, reason == NULL);
+        EXPECT_EQ(c.parses, reason.text[0] == '\0') << reason.text;
         if (!c.parses) continue;
         EXPECT_STREQ(c.serial, entry.serial);
         EXPECT_STREQ(c.location, entry.location);
@@ -122,12 +122,12 @@ TEST(UsbEntry, ARenumberingFollowsTheKeysRule) {
         EXPECT_EQ(c.isRenumbering, IsRenumberEntry(c.text));
         if (!c.isRenumbering) continue;
         int32_t number = -5;
-        const char *reason = NULL;
+        EntryReason reason = {};
         EXPECT_EQ(c.number > 0, ParseRenumberEntry(c.text, &number, &reason));
         if (c.number > 0) {
             EXPECT_EQ(c.number, number);
         }
-        EXPECT_EQ(c.number > 0, reason == NULL);
+        EXPECT_EQ(c.number > 0, reason.text[0] == '\0');
     }
 }
 

@@ -678,7 +678,7 @@ check_loop() {
     expect_line loop-rule out '^  \[Ports\] COM3 +"loop://\?READ_TIMEOUT_MS=5" \(line 2\)$'
     expect_line loop-rule out '^ +loopback plug inside the library: .*; a read ends after 5 ms$'
     expect_line loop-rule out "^  line 3 +refused  \[Ports\] COM4 does not parse: the option read_timeout_ms given twice"
-    expect_line loop-rule out "^  line 4 +refused  \[Ports\] COM5 does not parse: an unknown scheme \(rfc2217://, socket://, loop:// and replay:// are known\)"
+    expect_line loop-rule out "^  line 4 +refused  \[Ports\] COM5 does not parse: an unknown scheme \(rfc2217://, socket://, loop://, replay:// and usb:// are known\)"
 }
 
 # Recorded on the Wine loopback with the trace on, then replayed with the
