@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Code hygiene: every C and C++ file follows .clang-format, every relative
+# Code hygiene: every C and C++ file follows .clang-format, the view's
+# scripts parse, every relative
 # link of the Markdown pages resolves, ./dev's help builds nothing, and the
 # library's own sources (those its builds compile, read from their compile
 # commands) pass cppcheck and clang-tidy (.clang-tidy) without a finding.
@@ -25,6 +26,14 @@ if ! clang-format --dry-run --Werror "${existing[@]}"; then
     say "files differ from .clang-format; run: clang-format -i <file>"
     failed=1
 fi
+
+# The view's page script and the browser tests' client: each parses, in
+# strict mode, as the browser and Node will read it.
+mapfile -t scripts < <(git ls-files --cached --others --exclude-standard -- 'tools/portcheck/view_page/*.js' 'tests/browser/*.js' 2>/dev/null)
+say "node --check: ${#scripts[@]} scripts"
+for f in "${scripts[@]}"; do
+    [ -f "$f" ] && ! node --check "$f" && failed=1
+done
 
 say "links: every relative link of the Markdown pages"
 perl "$ROOT/scripts/check-links.pl" || failed=1

@@ -48,8 +48,11 @@ struct LineStatus {
     uint32_t inQueue; // bytes waiting in the input queue
 };
 
+struct DeviceDescription;
 // Opens the named device for exclusive synchronous reading and writing.
-DeviceHandle DeviceOpen(const char *name);
+// description, when given (a traced open), is filled with what the trace
+// shows of the open (below); NULL formats nothing.
+DeviceHandle DeviceOpen(const char *name, DeviceDescription *description);
 // Nonzero on success.
 int32_t DeviceClose(DeviceHandle handle);
 // Parses a mode-command string into settings; a rejection shows only as a
@@ -75,10 +78,10 @@ struct DeviceDescription {
     const char *label; // NULL: nothing to say
     char text[kDeviceDescriptionSize];
 };
-// The open of name that gave opened (kNoDevice when refused): for a network
-// port, label "network" and text "\"rfc2217://10.0.0.5:4001\", COM-PORT
-// option accepted", or the URL it tried and ", not connected".
-void DeviceDescribeOpen(const char *name, DeviceHandle opened, DeviceDescription *description);
+// What DeviceOpen tells of an open: for a network port, label "network"
+// and text "\"rfc2217://10.0.0.5:4001\", COM-PORT option accepted", or the
+// URL it tried and ", not connected"; the label NULL for the machine's own
+// port.
 // What a SetCommState32 left on the device: "9600 8N1 confirmed by the
 // server", for instance.
 void DeviceDescribeSettings(DeviceHandle handle, DeviceDescription *description);

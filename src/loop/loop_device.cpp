@@ -191,7 +191,7 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
 
 const char kLabel[] = "loop";
 
-void DescribeOpen(const char *text, DeviceHandle opened, DeviceDescription *description) {
+void DescribeOpen(const char *text, DeviceHandle opened, uint32_t, DeviceDescription *description) {
     BoundedText line = TextIn(description->text, sizeof description->text);
     TextAppendQuoted(&line, reinterpret_cast<const unsigned char *>(text), strlen(text));
     TextAppend(&line, opened == kNoDevice ? ", not opened" : ", a loopback plug inside the library");
@@ -223,19 +223,8 @@ void CloseLoopPorts() {
     ThreadWaitWakeAll(&g_wait);
 }
 
-namespace {
-
-// A closed port's handle still comes here, and finds nothing.
-bool OwnsHandle(DeviceHandle handle) { return IsLibraryHandleOf(handle, kLoopHandleTag); }
-
-constexpr DeviceKind LoopKind() {
-    DeviceKind kind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus);
-    kind.owns = OwnsHandle;
-    kind.describeOpen = DescribeOpen;
-    kind.describeWrite = DescribeWrite;
-    return kind;
-}
-
-} // namespace
-
-const DeviceKind kLoopDevice = LoopKind();
+// The device table's row gives its handles' tag; a closed port's handle
+// still comes here, and finds nothing.
+const DeviceKind kLoopDevice = DeviceKind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus)
+                                   .DescribingOpen(DescribeOpen)
+                                   .DescribingWrite(DescribeWrite);

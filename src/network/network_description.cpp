@@ -13,17 +13,11 @@ namespace {
 
 const char kLabel[] = "network";
 
-uint32_t g_lastRefusal;
-
 void AppendUrl(BoundedText *text, const char *url) {
     TextAppendQuoted(text, reinterpret_cast<const unsigned char *>(url), strnlen(url, kMaxPortUrlLength));
 }
 
 } // namespace
-
-void NoteRefusedOpen(uint32_t code) { g_lastRefusal = code; }
-uint32_t LastNetworkOpenRefusal() { return g_lastRefusal; }
-bool NetworkOpenMetAnEcho() { return g_lastRefusal == kErrorBadNetResponse; }
 
 bool DescribeNetworkPort(DeviceHandle handle, NetworkPortState *state) {
     const Connection *c = FindConnection(handle);
@@ -38,14 +32,14 @@ bool DescribeNetworkPort(DeviceHandle handle, NetworkPortState *state) {
     return true;
 }
 
-void DescribeNetworkOpen(const char *url, DeviceHandle opened, DeviceDescription *description) {
+void DescribeNetworkOpen(const char *url, DeviceHandle opened, uint32_t refusal, DeviceDescription *description) {
     BoundedText text = TextIn(description->text, sizeof description->text);
     if (opened == kNoDevice) {
         AppendUrl(&text, url);
         TextAppend(&text, ", not connected");
-        if (NetworkOpenMetAnEcho()) {
+        if (refusal == kErrorBadNetResponse) {
             TextAppend(&text, ": the peer sends back what it is sent, a raw TCP port given an rfc2217:// URL");
-        } else if (g_lastRefusal == kErrorTooManyOpen) {
+        } else if (refusal == kErrorTooManyOpen) {
             TextAppend(&text, ": every network port is in use");
         }
         description->label = kLabel;

@@ -21,17 +21,12 @@ struct NetworkPortState {
 };
 bool DescribeNetworkPort(DeviceHandle handle, NetworkPortState *state);
 
-// Why the last open of a network port was refused, 0 when it opened: the
-// network device notes it, the trace and the port checker read it.
-void NoteRefusedOpen(uint32_t code);
-uint32_t LastNetworkOpenRefusal();
-// The last open was refused because the peer sent the library's own
-// requests back: a raw TCP port (one that echoes) given an rfc2217:// URL.
-bool NetworkOpenMetAnEcho();
-
 // The open of url that gave opened: the URL, and whether the server took
-// the COM-PORT option; for a refused open, the URL that was tried.
-void DescribeNetworkOpen(const char *url, DeviceHandle opened, DeviceDescription *description);
+// the COM-PORT option; for a refused open, the URL that was tried and, by
+// the code it was refused with, why: a peer that sent the library's own
+// requests back (a raw TCP port given an rfc2217:// URL), or every network
+// port in use.
+void DescribeNetworkOpen(const char *url, DeviceHandle opened, uint32_t refusal, DeviceDescription *description);
 // What the server confirmed of the settings last sent, or that a socket
 // port sends none.
 void DescribeNetworkSettings(DeviceHandle handle, DeviceDescription *description);

@@ -24,14 +24,12 @@ DeviceHandle Open(const char *urlText, const char *) {
     const uint32_t start = LinkNowMs();
     PortUrl url;
     if (!ParsePortUrl(urlText, &url, NULL)) {
-        NoteRefusedOpen(kErrorBadPathname);
         SetThreadLastError(kErrorBadPathname);
         return kNoDevice;
     }
     Connection *c = FreeConnection();
     if (c == NULL) {
         LogNetworkPortsAllInUse();
-        NoteRefusedOpen(kErrorTooManyOpen);
         SetThreadLastError(kErrorTooManyOpen);
         return kNoDevice;
     }
@@ -44,7 +42,6 @@ DeviceHandle Open(const char *urlText, const char *) {
         refused = ConnectToServer(c, start);
         if (refused != 0) ReleaseConnection(c);
     }
-    NoteRefusedOpen(refused);
     if (refused != 0) {
         SetThreadLastError(refused);
         return kNoDevice;
@@ -201,18 +198,11 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
     return Outcome(c, failure);
 }
 
-// A closed port's handle still comes here, and finds nothing.
-bool OwnsHandle(DeviceHandle handle) { return IsLibraryHandleOf(handle, kNetworkHandleTag); }
-
-constexpr DeviceKind NetworkKind() {
-    DeviceKind kind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus);
-    kind.owns = OwnsHandle;
-    kind.describeOpen = DescribeNetworkOpen;
-    kind.describeSettings = DescribeNetworkSettings;
-    kind.lineQueryWaits = true;
-    return kind;
-}
-
 } // namespace
 
-const DeviceKind kNetworkDevice = NetworkKind();
+// The device table's row gives its handles' tag; a closed port's handle
+// still comes here, and finds nothing.
+const DeviceKind kNetworkDevice = DeviceKind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus)
+                                      .DescribingOpen(DescribeNetworkOpen)
+                                      .DescribingSettings(DescribeNetworkSettings)
+                                      .WithWaitingLineQuery();

@@ -52,7 +52,7 @@ template <typename Outcome> static int32_t OpenPort(OpenCommParams *params, Outc
     const char *name = FillMessageBuffer("\\\\.\\COM%d", portNumber);
 
     SetThreadLastError(0);
-    const DeviceHandle handle = DeviceOpen(name);
+    const DeviceHandle handle = DeviceOpen(name, outcome->OpenDescription());
     params->handle = handle;
     (void)ThreadLastError(); // an open failure is reported by the result alone
     outcome->Opened(name, handle);

@@ -194,7 +194,7 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
 const char kLabel[] = "replay";
 
 // The recording and the session it plays, or the entry that was refused.
-void DescribeOpen(const char *entry, DeviceHandle opened, DeviceDescription *description) {
+void DescribeOpen(const char *entry, DeviceHandle opened, uint32_t, DeviceDescription *description) {
     BoundedText text = TextIn(description->text, sizeof description->text);
     ReplaySlot *slot = Enter(opened);
     if (slot == NULL) {
@@ -230,18 +230,7 @@ void CloseReplayPorts() {
     }
 }
 
-namespace {
-
-// A closed port's handle still comes here, and finds nothing.
-bool OwnsHandle(DeviceHandle handle) { return IsLibraryHandleOf(handle, kReplayHandleTag); }
-
-constexpr DeviceKind ReplayKind() {
-    DeviceKind kind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus);
-    kind.owns = OwnsHandle;
-    kind.describeOpen = DescribeOpen;
-    return kind;
-}
-
-} // namespace
-
-const DeviceKind kReplayDevice = ReplayKind();
+// The device table's row gives its handles' tag; a closed port's handle
+// still comes here, and finds nothing.
+const DeviceKind kReplayDevice =
+    DeviceKind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus).DescribingOpen(DescribeOpen);

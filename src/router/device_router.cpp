@@ -16,19 +16,7 @@
 #include "../port_map/port_map.h"
 #include "../settings/settings_parser.h"
 
-#include <string.h>
-
 namespace {
-
-// The last open of a mapped number: what was tried, for the trace to be
-// told of a refused open without reading the map again.
-struct MappedOpen {
-    bool mapped;            // false after an open of the machine's own port
-    const DeviceKind *kind; // NULL for an entry no kind claims
-    char name[32];
-    char entry[kMaxSettingValue + 1];
-};
-MappedOpen g_lastMappedOpen;
 
 // The kind that made a handle of the library's own shape; the machine's own
 // port for one no kind owns, which refuses it as it refuses any other.
@@ -44,23 +32,27 @@ MappedOpen g_lastMappedOpen;
 
 } // namespace
 
-DeviceHandle DeviceOpen(const char *name) {
-    MappedOpen &tried = g_lastMappedOpen;
-    tried.mapped = false;
-    if (!MappedPortUrl(name, tried.entry, sizeof tried.entry)) return kLocalDevice.open(name, name);
-    const DeviceKind *kind = DeviceOfEntry(tried.entry);
-    // A name too long to keep is never described.
-    if (strlen(name) < sizeof tried.name) {
-        memcpy(tried.name, name, strlen(name) + 1);
-        tried.mapped = true;
-        tried.kind = kind;
+DeviceHandle DeviceOpen(const char *name, DeviceDescription *description) {
+    if (description != NULL) {
+        description->label = NULL;
+        description->text[0] = '\0';
     }
+    char entry[kMaxSettingValue + 1];
+    if (!MappedPortUrl(name, entry, sizeof entry)) return kLocalDevice.open(name, name);
+    const DeviceKind *kind = DeviceOfEntry(entry);
     // An entry of no kind was refused, and logged, by the map.
     if (kind == NULL) {
+        if (description != NULL) DescribeUnclaimedEntry(entry, description);
         SetThreadLastError(kErrorBadPathname);
         return kNoDevice;
     }
-    return kind->open(tried.entry, name);
+    const DeviceHandle opened = kind->open(entry, name);
+    if (description != NULL) {
+        const uint32_t refusal = opened == kNoDevice ? ThreadLastError() : 0;
+        const LastErrorKept kept;
+        kind->describeOpen(entry, opened, refusal, description);
+    }
+    return opened;
 }
 
 int32_t DeviceClose(DeviceHandle handle) {
@@ -94,18 +86,6 @@ int32_t DeviceRead(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *r
 int32_t DeviceQueryLineStatus(DeviceHandle handle, LineStatus *status) {
     if (IsLibraryHandle(handle)) return KindOfMade(handle).queryLineStatus(handle, status);
     return kLocalDevice.queryLineStatus(handle, status);
-}
-
-void DeviceDescribeOpen(const char *name, DeviceHandle opened, DeviceDescription *description) {
-    description->label = NULL;
-    description->text[0] = '\0';
-    const MappedOpen &tried = g_lastMappedOpen;
-    if (!tried.mapped || strcmp(tried.name, name) != 0) return;
-    if (tried.kind == NULL) {
-        DescribeUnclaimedEntry(tried.entry, description);
-    } else {
-        tried.kind->describeOpen(tried.entry, opened, description);
-    }
 }
 
 void DeviceDescribeSettings(DeviceHandle handle, DeviceDescription *description) {

@@ -18,7 +18,10 @@
 struct CallOutcome {
     CallOutcome()
         : failed(false), error(0), device(kNoDevice), deviceName(NULL), previous(kNoDevice), previousClosed(false),
-          bytes(NULL), byteCount(0), onReach(NULL), watcher(NULL) {}
+          bytes(NULL), byteCount(0), onReach(NULL), watcher(NULL) {
+        opened.label = NULL;
+        opened.text[0] = '\0';
+    }
 
     // The call failed with `code`, as its caller finds it: the one the call
     // put in its record, or else the thread's last error.
@@ -45,6 +48,8 @@ struct CallOutcome {
         deviceName = name;
         device = handle;
     }
+    // Where OpenComm32's device tells what the open reached, as it opens.
+    DeviceDescription *OpenDescription() { return &opened; }
     // OpenComm32 held `handle` and closed it first; `closed` is false when
     // that failed, and the open then went no further.
     void ClosedBefore(DeviceHandle handle, bool closed) {
@@ -68,6 +73,7 @@ struct CallOutcome {
     uint32_t byteCount;
     void (*onReach)(void *watcher, DeviceHandle handle);
     void *watcher;
+    DeviceDescription opened; // label NULL unless the open's device told
 };
 
 // The untraced path's outcome: it keeps nothing, and costs nothing.
@@ -76,6 +82,8 @@ struct UntracedOutcome {
     void FailedWithLastError() {}
     void Reached(DeviceHandle) {}
     void Opened(const char *, DeviceHandle) {}
+    // The untraced open formats nothing.
+    DeviceDescription *OpenDescription() { return NULL; }
     void ClosedBefore(DeviceHandle, bool) {}
     void Moved(const unsigned char *, uint32_t) {}
 };

@@ -76,9 +76,7 @@ void AppendOpenRemarks(BoundedText *text, const CallOutcome &outcome) {
         TextEndLine(text);
     }
     if (outcome.deviceName == NULL) return;
-    DeviceDescription reached;
-    DeviceDescribeOpen(outcome.deviceName, outcome.device, &reached);
-    AppendDescription(text, reached);
+    AppendDescription(text, outcome.opened);
 }
 
 void AppendSettingsRemarks(BoundedText *text, const CallOutcome &outcome) {

@@ -106,14 +106,13 @@ TEST_F(NetworkConnection, OnlyAPeerThatAnswersAsAServerIsTakenForOne) {
         const uint32_t start = g_fakeLink.nowMs;
         EXPECT_EQ(-1, OpenMapped(script));
         EXPECT_LE(g_fakeLink.nowMs - start, 400u);
-        EXPECT_EQ(c.code, LastNetworkOpenRefusal());
-        EXPECT_EQ(c.echo, NetworkOpenMetAnEcho());
+        EXPECT_EQ(c.code, ThreadLastError());
         EXPECT_FALSE(g_fakeLink.open);
         EXPECT_EQ(0, g_dialogRecorder.count);
         EXPECT_FALSE(LogFileExists());
         DeviceDescription d;
         memset(&d, 0, sizeof d);
-        DescribeNetworkOpen("rfc2217://127.0.0.1:4001", kNoDevice, &d);
+        DescribeNetworkOpen("rfc2217://127.0.0.1:4001", kNoDevice, c.code, &d);
         const std::string text = d.text;
         const std::string told = c.told;
         ASSERT_GE(text.size(), told.size());
@@ -185,7 +184,7 @@ TEST_F(NetworkConnection, TheWholeNegotiationKeepsToTheConnectTimeOut) {
             EXPECT_EQ(2, g_fakeLink.connects);
         } else {
             EXPECT_EQ(-1, OpenMapped(silent));
-            EXPECT_EQ(kTimedOut, LastNetworkOpenRefusal());
+            EXPECT_EQ(kTimedOut, ThreadLastError());
         }
         EXPECT_LE(g_fakeLink.nowMs - start, 400u);
     }

@@ -6,6 +6,7 @@
 #include "support/trace_test.h"
 
 #include "network/network_connection.h"
+#include "network/network_device.h"
 #include "network/socket_link_fake.h"
 
 #include <stdio.h>
@@ -129,6 +130,42 @@ TEST_F(TraceNetwork, OpenShowsTheUrlAndSetCommStateWhatTheServerConfirmed) {
         // under the open; only the device's lines are this test's.
         EXPECT_EQ(c.underOpen, NetworkLines(LinesUnder("OpenComm32"))) << CallLines();
         EXPECT_EQ(c.underSetCommState, NetworkLines(LinesUnder("SetCommState32"))) << CallLines();
+    }
+}
+
+// Why a refused open was refused reaches the trace from the open itself:
+// a peer that sends the library's own requests back, or every network port
+// in use, each told under that open.
+TEST_F(TraceNetwork, ARefusedOpenTellsWhyItWasRefused) {
+    const struct {
+        const char *what;
+        bool echo;
+        int busy; // network ports opened first, each by a number of its own
+        const char *underOpen;
+    } cases[] = {
+        {"a raw port given rfc2217://", true, 0,
+         "    network    \"rfc2217://127.0.0.1:4001\", not connected: the peer sends back what it is sent, a raw "
+         "TCP port given an rfc2217:// URL"},
+        {"every port in use", false, kMaxNetworkPorts,
+         "    network    \"rfc2217://127.0.0.1:4001\", not connected: every network port is in use"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TraceStop();
+        FakeTraceOutputReset();
+        remove(tracePath());
+        ResetLibraryState();
+        CloseNetworkPorts();
+        FakeLinkReset();
+        ServerScript script;
+        script.echo = c.echo;
+        server_.Start(script);
+        for (int i = 0; i < c.busy; ++i) ASSERT_GT(kNetworkDevice.open("socket://127.0.0.1:4002", "\\\\.\\COM9"), 0);
+        FakeSettingSet("Ports", "COM3", "rfc2217://127.0.0.1:4001");
+        StartTrace(tracePath());
+        OpenCommParams open = {kMappedPort, kSentinel, kSentinel, kSentinel};
+        EXPECT_EQ(-1, OpenComm32(&open));
+        EXPECT_EQ(std::vector<std::string>{c.underOpen}, NetworkLines(LinesUnder("OpenComm32"))) << CallLines();
     }
 }
 

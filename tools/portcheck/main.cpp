@@ -8,6 +8,7 @@
 #include "port_list.h"
 #include "port_state.h"
 #include "recording_summary.h"
+#include "recording_view.h"
 #include "settings_file_check.h"
 #include "settings_location.h"
 #include "winsupport/dialog_watcher.h"
@@ -36,6 +37,7 @@ int main(int argc, char **argv) {
     }
     if (options.mode == CheckMode::Settings) return CheckSettingsFile(options);
     if (options.mode == CheckMode::Replay) return SummariseRecording(options);
+    if (options.mode == CheckMode::View) return ViewRecording(options);
 
     SevrinportLibrary library;
     if (!library.Load(options.dllPath)) {

@@ -35,8 +35,11 @@ const MapKindWords *WordsOf(const MappedPort &mapped) { return mapped.parses ? &
 // The line settings are the server's alone: a raw TCP port.
 bool LineIsServers(const MappedPort &mapped) { return mapped.parses && mapped.grammar->words.plannedLine == NULL; }
 
+// "on socket:// the line settings are the server's", by the kind's scheme,
+// or its label for a kind that has none.
 std::string LineIsServersText(const MappedPort &mapped) {
-    return "on " + std::string(mapped.grammar->scheme) + " the line settings are the server's";
+    const char *kind = mapped.grammar->scheme != NULL ? mapped.grammar->scheme : mapped.grammar->label;
+    return "on " + std::string(kind) + " the line settings are the server's";
 }
 
 } // namespace

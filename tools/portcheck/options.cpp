@@ -73,7 +73,7 @@ bool TakeValuedOption(int argc, char **argv, int *at, CheckOptions *options, std
         hasValue = true;
     }
     const NumberOption *number = FindNumberOption(name);
-    if (number == NULL && name != "--parity" && name != "--dll") {
+    if (number == NULL && name != "--parity" && name != "--dll" && name != "--output") {
         *problem = "unknown option '" + name + "'";
         return false;
     }
@@ -96,8 +96,12 @@ bool TakeValuedOption(int argc, char **argv, int *at, CheckOptions *options, std
         return false;
     }
     if (value.empty()) {
-        *problem = "--dll needs a path";
+        *problem = name + " needs a path";
         return false;
+    }
+    if (name == "--output") {
+        options->pagePath = value;
+        return true;
     }
     options->dllPath = value;
     options->dllGiven = true;
@@ -118,7 +122,7 @@ bool TakePort(const std::string &word, int *port, std::string *problem) {
 
 bool TakeMode(const Positionals &given, CheckOptions *options, std::string *problem) {
     if (given.count == 0) {
-        *problem = "no mode given: loopback N, pair N M, list, show N, settings [PATH] or replay FILE";
+        *problem = "no mode given: loopback N, pair N M, list, show N, settings [PATH], replay FILE or view FILE";
         return false;
     }
     const std::string &mode = given.words[0];
@@ -131,19 +135,19 @@ bool TakeMode(const Positionals &given, CheckOptions *options, std::string *prob
         options->settingsPath = given.words[1];
         return true;
     }
-    if (mode == "replay") {
+    if (mode == "replay" || mode == "view") {
         if (given.count != 2 || given.words[1].empty()) {
-            *problem = "replay takes one file, the recording";
+            *problem = mode + " takes one file, the recording";
             return false;
         }
-        options->mode = CheckMode::Replay;
+        options->mode = mode == "replay" ? CheckMode::Replay : CheckMode::View;
         options->recordingPath = given.words[1];
         return true;
     }
     const int wanted = mode == "loopback" || mode == "show" ? 2 : mode == "pair" ? 3 : mode == "list" ? 1 : 0;
     if (wanted == 0) {
-        *problem =
-            "unknown mode '" + mode + "': use loopback N, pair N M, list, show N, settings [PATH] or replay FILE";
+        *problem = "unknown mode '" + mode +
+                   "': use loopback N, pair N M, list, show N, settings [PATH], replay FILE or view FILE";
         return false;
     }
     if (given.count != wanted) {
@@ -194,6 +198,10 @@ ParseOutcome ParseCheckOptions(int argc, char **argv, CheckOptions *options, std
         *problem = "--open goes with list only";
         return ParseOutcome::Invalid;
     }
+    if (!options->pagePath.empty() && options->mode != CheckMode::View) {
+        *problem = "--output goes with view only";
+        return ParseOutcome::Invalid;
+    }
     return ParseOutcome::Run;
 }
 
@@ -204,6 +212,7 @@ void PrintUsage(FILE *to, bool withExamples) {
           "       portcheck show N                 what the driver of port N holds, or its map entry\n"
           "       portcheck settings [PATH]        Sevrinport.ini as the library reads it\n"
           "       portcheck replay FILE            a recording (a trace, or a device written by hand)\n"
+          "       portcheck view FILE              the recording drawn as one HTML page (--output PAGE)\n"
           "\n"
           "Drives Sevrinport.dll on port N (COMN) through a whole exchange: open, set\n"
           "the line, write a test pattern, read it back, query line errors, close.\n"
@@ -223,9 +232,9 @@ void PrintUsage(FILE *to, bool withExamples) {
           "show reads port N's settings record, time-outs, properties, modem lines\n"
           "and queues; what the driver cannot give, it says, and goes on. On a\n"
           "number that [Ports] maps, the library never opens the machine's port:\n"
-          "show names the entry as the library reads it, connects to its server\n"
-          "through OpenComm32 and CloseComm32, and says what the server holds of\n"
-          "the line.\n"
+          "show names the entry as the library reads it, opens it through\n"
+          "OpenComm32 and CloseComm32, and says what its server holds of the line\n"
+          "(loop:// and replay:// have none to ask).\n"
           "settings reads Sevrinport.ini with the library's own parser, and loads,\n"
           "opens and connects nothing: PATH is the file, its folder, or a DLL beside\n"
           "it (default: beside --dll, or beside the checker). It prints every key\n"
@@ -238,6 +247,12 @@ void PrintUsage(FILE *to, bool withExamples) {
           "bytes each way, failures and line errors, and the longest silences\n"
           "between calls that moved data; a device written by hand the same way.\n"
           "A file the reader refuses is named with the line and why.\n"
+          "view reads FILE the same way and draws it as one HTML page that opens\n"
+          "from a file in any current browser and asks for nothing outside itself:\n"
+          "the processes and sessions, a timeline of every call with the bytes each\n"
+          "way, failures, dialogs and silences, the conversation as text, and a\n"
+          "search. The page goes beside FILE (.txt replaced by .html) unless\n"
+          "--output names it; an existing page is replaced whole.\n"
           "\n"
           "options:\n"
           "  --baud N       bits per second (default 9600)\n"
@@ -253,14 +268,16 @@ void PrintUsage(FILE *to, bool withExamples) {
           "  --verbose      print every call of every exchange\n"
           "  --open         list: open each port and connect to each mapped server\n"
           "  --dll PATH     the library to load (default Sevrinport.dll beside the checker)\n"
+          "  --output PAGE  view: the page to write\n"
           "  --help         this text\n"
           "\n"
           "exit status: 0 check passed; list and show: done; settings: every line used;\n"
-          "               replay: the recording read whole\n"
+          "               replay: the recording read whole; view: the page written\n"
           "             1 check failed; show: the port would not open, or its entry is\n"
           "               refused or its server does not answer; settings: a line\n"
           "               ignored or refused, or a file that cannot be read; replay:\n"
-          "               the recording refused, or it cannot be read\n"
+          "               the recording refused, or it cannot be read; view: the\n"
+          "               recording refused, or the page cannot be written\n"
           "             2 invalid arguments\n"
           "             3 the library could not be loaded\n"
           "             4 the exchanges passed, but the driver holds other settings than\n"
@@ -274,6 +291,7 @@ void PrintUsage(FILE *to, bool withExamples) {
               "  portcheck pair 1 2 --count 1024 --timeout 3000\n"
               "  portcheck settings C:\\Plant\\Line3\\Sevrinport.dll\n"
               "  portcheck replay C:\\Field\\line3-trace.txt\n"
+              "  portcheck view C:\\Field\\line3-trace.txt   (writes C:\\Field\\line3-trace.html)\n"
               "  portcheck list --open  (under Wine, as the checker's tests see it)\n"
               "      port    device                 SERIALCOMM             opens now\n"
               "      COM1    \\Device\\Serial0        \\Device\\Serial0        free\n"

@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <string>
 
-enum class CheckMode { Loopback, Pair, List, Show, Settings, Replay };
+enum class CheckMode { Loopback, Pair, List, Show, Settings, Replay, View };
 
 struct CheckOptions {
     CheckMode mode = CheckMode::Loopback;
@@ -24,7 +24,8 @@ struct CheckOptions {
     std::string dllPath = "Sevrinport.dll";
     bool dllGiven = false;
     std::string settingsPath;  // settings: the file, its folder or a DLL beside it; "" for the DLL's
-    std::string recordingPath; // replay: the trace or hand-written device read
+    std::string recordingPath; // replay, view: the trace or hand-written device read
+    std::string pagePath;      // view: --output, the page written; "" for beside the recording
 };
 
 enum class ParseOutcome { Run, Help, Invalid };

@@ -82,9 +82,11 @@ struct ProcessList {
     bool firstSeen = false;
 };
 
-void Attribute(ProcessList *list, const RecordedLine &p, uint32_t line) {
-    if (p.kind != kLineFirst && p.kind != kLineCall) return;
+// Returns the index of the line's process, -1 for none.
+int Attribute(ProcessList *list, const RecordedLine &p, uint32_t line) {
     const auto known = list->latest.find(p.pid);
+    if (p.kind != kLineFirst && p.kind != kLineCall)
+        return known == list->latest.end() ? -1 : static_cast<int>(known->second);
     const bool reused = known != list->latest.end();
     if (p.kind == kLineFirst || !reused) {
         list->processes->push_back(RecordingProcess());
@@ -100,16 +102,18 @@ void Attribute(ProcessList *list, const RecordedLine &p, uint32_t line) {
             added.words.assign(p.entry, p.entryLength);
         }
     }
-    RecordingProcess &owner = (*list->processes)[list->latest[p.pid]];
-    if (p.kind != kLineCall) return;
+    const size_t index = list->latest[p.pid];
+    RecordingProcess &owner = (*list->processes)[index];
+    if (p.kind != kLineCall) return static_cast<int>(index);
     ++owner.calls;
     if (p.failed) NoteFailure(&owner.firstFailure, &owner.failed, p.call, p.code, line);
-    if (p.call != kCallOpen || p.noRecord) return;
+    if (p.call != kCallOpen || p.noRecord) return static_cast<int>(index);
     const int32_t port = p.before[kOpenPort];
     for (const RecordingPort &known_port : owner.ports)
-        if (known_port.port == port) return;
+        if (known_port.port == port) return static_cast<int>(index);
     owner.ports.push_back(RecordingPort());
     owner.ports.back().port = port;
+    return static_cast<int>(index);
 }
 
 // Each process's ports get the sessions a replay asking for it would find.
@@ -163,8 +167,8 @@ bool ReadRecordingContents(RecordingReader *reader, bool handWritten, uint32_t l
         if (outcome == kLineRefused) return false;
         if (outcome == kLinesEnded) break;
         if (!ParseRecordedLine(line, handWritten, &parsed, refusal)) return false;
-        if (sink) sink(line, parsed);
         if (handWritten) {
+            if (sink) sink(line, parsed, -1);
             if (line.number == 1) {
                 memset(&contents->handSession, 0, sizeof contents->handSession);
                 contents->handSession.handWritten = true;
@@ -177,8 +181,12 @@ bool ReadRecordingContents(RecordingReader *reader, bool handWritten, uint32_t l
         }
         const bool head = parsed.kind != kLineSent && parsed.kind != kLineReceived && parsed.kind != kLineLogEntry &&
                           parsed.kind != kLineOtherUnder;
-        if (!head) continue;
-        Attribute(&list, parsed, line.number);
+        if (!head) {
+            if (sink) sink(line, parsed, -1);
+            continue;
+        }
+        const int process = Attribute(&list, parsed, line.number);
+        if (sink) sink(line, parsed, process);
         if (parsed.kind == kLineFirst && !named) {
             named = true;
             firstNamedPid = parsed.pid;

@@ -61,8 +61,10 @@ struct RecordingContents {
     std::vector<RecordingProcess> processes;
 };
 
-// Every line of the pass, as read and parsed, for a reader that wants more.
-typedef std::function<void(const RecordingLine &, const RecordedLine &)> RecordingLineSink;
+// Every line of the pass, as read and parsed, for a reader that wants more,
+// with the index of the process a head line belongs to (-1 for a line
+// under one, and for a hand-written device).
+typedef std::function<void(const RecordingLine &, const RecordedLine &, int process)> RecordingLineSink;
 
 // Reads a file that CheckRecording took (handWritten and lineCount are
 // what it said) in one pass, handing each line to sink when there is one.

@@ -154,16 +154,11 @@ int SummariseHandWritten(RecordingReader *reader, const RecordingContents &conte
 void SummarisePort(RecordingReader *reader, const RecordingProcess &process, const RecordingPort &port,
                    uint32_t lineCount) {
     if (port.sessions.empty()) {
-        printf("  COM%d        no session: %s", port.port, port.none.why);
-        printf(port.none.line != 0 ? " (line %u)\n" : "\n", port.none.line);
+        printf("  %s\n", NoSessionHeading(port).c_str());
         return;
     }
     for (const RecordedSession &session : port.sessions) {
-        const uint32_t n = session.number;
-        const std::string byDefault =
-            process.first && n == 1 ? " (the default for COM" + std::to_string(port.port) + ")" : "";
-        printf("  COM%d session %u, %s: ?process=%u&session=%u&port=%d%s\n", port.port, n,
-               SessionLines(session, lineCount).c_str(), process.pid, n, port.port, byDefault.c_str());
+        printf("  %s\n", SessionHeading(process, port, session, lineCount).c_str());
         SessionFigures figures;
         WalkSession(reader, session, &figures);
         PrintFigures(figures, "    ");
@@ -173,8 +168,7 @@ void SummarisePort(RecordingReader *reader, const RecordingProcess &process, con
 int SummariseTrace(RecordingReader *reader, const RecordingContents &contents) {
     uint32_t sessions = 0;
     for (const RecordingProcess &process : contents.processes) {
-        printf("\nprocess %u (line %u): %s\n", process.pid, process.line,
-               process.named ? ProcessWords(process.words).c_str() : "its lines begin without a first line");
+        printf("\n%s\n", ProcessHeading(process).c_str());
         printf("  calls       %s, %s\n", std::to_string(process.calls).c_str(),
                FailureText(process.failed, process.firstFailure).c_str());
         if (process.reused) {
@@ -194,6 +188,28 @@ int SummariseTrace(RecordingReader *reader, const RecordingContents &contents) {
 }
 
 } // namespace
+
+std::string ProcessHeading(const RecordingProcess &process) {
+    return "process " + std::to_string(process.pid) + " (line " + std::to_string(process.line) +
+           "): " + (process.named ? ProcessWords(process.words) : "its lines begin without a first line");
+}
+
+std::string SessionHeading(const RecordingProcess &process, const RecordingPort &port, const RecordedSession &session,
+                           uint32_t lineCount) {
+    const std::string n = std::to_string(session.number);
+    const std::string com = std::to_string(port.port);
+    const std::string byDefault = process.first && session.number == 1 ? " (the default for COM" + com + ")" : "";
+    return "COM" + com + " session " + n + ", " + SessionLines(session, lineCount) +
+           ": ?process=" + std::to_string(process.pid) + "&session=" + n + "&port=" + com + byDefault;
+}
+
+std::string NoSessionHeading(const RecordingPort &port) {
+    char text[64];
+    snprintf(text, sizeof text, "COM%d        no session: ", port.port);
+    std::string heading = text + std::string(port.none.why);
+    if (port.none.line != 0) heading += " (line " + std::to_string(port.none.line) + ")";
+    return heading;
+}
 
 int SummariseRecording(const CheckOptions &options) {
     const char *path = options.recordingPath.c_str();

@@ -4,7 +4,7 @@
 #   portcheck_test.sh CHECK BUILD_DIR
 # CHECK: arguments | loopback | pair | open_fails | far_end_gone | not_taken |
 #        list | show | network | settings | loop | replay | recording | summary |
-#        usb
+#        view | usb
 set -uo pipefail
 check=$1
 BUILD=$(cd "$2" && pwd)
@@ -638,6 +638,20 @@ call_rows() { # NAME
         sed -E "s/(^|[^0-9])${handle:-none}([^0-9]|\$)/\1H\2/g; s/(^|[^0-9])${handle:-none}([^0-9]|\$)/\1H\2/g; s/ +/ /g"
 }
 
+# expect_show_without_server NAME N WORD WHAT LINE: show N on an entry of a
+# kind with no server says WHAT the entry is, opens it through the library
+# for a handle of WORD's kind, tells LINE of its line settings, and never
+# speaks of a server.
+expect_show_without_server() {
+    local name=$1
+    run_checker 30 "$name" show "$2"
+    expect_exit "$name" 0
+    expect_line "$name" out "^  the library +$4"
+    expect_line "$name" out "^  connects +answers: OpenComm32 returned $3 handle [0-9]+, CloseComm32 closed it$"
+    expect_line "$name" out "^  line settings +$5"
+    grep -q 'RFC 2217\|server' "$name.out" && { fail "$name: spoke of a server"; cat "$name.out"; }
+}
+
 # The library's own loopback plug, on a number with no device behind it:
 # the checker's exchange, with no pseudo-terminal at all.
 check_loop() {
@@ -664,13 +678,8 @@ check_loop() {
     expect_line loop-bad out "^  line 2 +refused  \[Ports\] COM$n does not parse: loop:// takes no host and only \?read_timeout_ms=N"
     run_checker 30 loop-open list --open
     expect_line loop-open out "^  COM$n +loop:// +answers: OpenComm32 returned loopback handle [0-9]+, CloseComm32 closed it$"
-    # show says what the plug is, and asks no server of its line.
-    run_checker 30 loop-show show "$n"
-    expect_exit loop-show 0
-    expect_line loop-show out "^  the library +loopback plug inside the library: every byte written comes back"
-    expect_line loop-show out "^  connects +answers: OpenComm32 returned loopback handle [0-9]+, CloseComm32 closed it$"
-    expect_line loop-show out "^  line settings +nothing to ask: loop:// is a plug inside the library, which takes every setting$"
-    grep -q 'RFC 2217\|server' loop-show.out && { fail "loop-show: spoke of a server"; cat loop-show.out; }
+    expect_show_without_server loop-show "$n" loopback "loopback plug inside the library: every byte written comes back" \
+        "nothing to ask: loop:// is a plug inside the library, which takes every setting$"
     # Options by the one rule: any case taken, a repeat and a misspelt
     # scheme refused for what they are.
     printf '[Ports]\r\nCOM3=loop://?READ_TIMEOUT_MS=5\r\nCOM4=loop://?read_timeout_ms=5&read_timeout_ms=6\r\nCOM5=lop://\r\n' >app/kinds.ini
@@ -711,13 +720,8 @@ check_replay() {
         fail "replayed: library-call rows differ:"; cat rows.diff
     fi
     [ -e app/Sevrinport.txt ] && { fail "replayed: a log entry was written"; cat app/Sevrinport.txt; }
-    # show says what the replay is, and asks no server of its line.
-    run_checker 30 replay-show show "$loop"
-    expect_exit replay-show 0
-    expect_line replay-show out "^  the library +replay of the recording \"line-trace.txt\""
-    expect_line replay-show out "^  connects +answers: OpenComm32 returned replay handle [0-9]+, CloseComm32 closed it$"
-    expect_line replay-show out "^  line settings +nothing to ask: replay:// answers as the recorded device did"
-    grep -q 'RFC 2217\|server' replay-show.out && { fail "replay-show: spoke of a server"; cat replay-show.out; }
+    expect_show_without_server replay-show "$loop" replay "replay of the recording \"line-trace.txt\"" \
+        "nothing to ask: replay:// answers as the recorded device did"
     # Options by the one rule: names and words in any case.
     printf '[Ports]\r\nCOM3=replay://line-trace.txt?TIMING=Recorded\r\nCOM4=replay://line-trace.txt?timing=fast&timing=fast\r\n' >app/kinds.ini
     run_checker 30 replay-rule settings app/kinds.ini
@@ -851,6 +855,54 @@ check_summary() {
         fail "many: summarised in $(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", e - s }') s, over 10 s"
 }
 
+check_view() {
+    # A refused file: the same line and reason as the summary's, and no
+    # page, not even half of one; an older page is left as it was.
+    local fixture="$HERE/summaries/sessions-of-several-processes.txt" name
+    sed '7d' "$fixture" >short-dump.txt
+    head -c -1 "$fixture" >cut.txt
+    printf 'Sevrinport trace format 3, hand-written\r\n' >format3.txt
+    printf 'Sevrinport trace format 2, hand-written\r\n    sent       \001\002\r\n' >binary.txt
+    printf 'an older page\n' >cut.html
+    for name in short-dump cut format3 binary no-such-file; do
+        run_checker 30 "$name-replay" replay "$name.txt"
+        run_checker 30 "$name" view "$name.txt"
+        expect_exit "$name" 1
+        local replayed viewed
+        replayed=$(sed -n 's/^replay REFUSED//p' "$name-replay.out")
+        viewed=$(sed -n 's/^view REFUSED//p' "$name.out")
+        [ -n "$viewed" ] && [ "$viewed" = "$replayed" ] && pass "$name: refused as the replay refuses it:$viewed" ||
+            fail "$name: view refused '$viewed', replay '$replayed'"
+    done
+    [ "$(cat cut.html)" = "an older page" ] && pass "cut: the older page is left" || fail "cut: the older page changed"
+    ls -- *.html 2>/dev/null | grep -vx cut.html && fail "a refused recording left a page"
+    ls -- *.tmp 2>/dev/null && fail "a temporary page was left"
+
+    # Where the page goes, and an existing page replaced whole.
+    cp "$fixture" plant.TXT
+    cp "$fixture" no-suffix
+    printf 'an older page\n' >plant.html
+    local cases=("plant.TXT|plant.html" "no-suffix|no-suffix.html" "plant.TXT --output elsewhere.htm|elsewhere.htm")
+    local entry args page n=0
+    for entry in "${cases[@]}"; do
+        args=${entry%%|*}
+        page=${entry#*|}
+        n=$((n + 1))
+        # shellcheck disable=SC2086
+        run_checker 30 "page$n" view $args
+        expect_exit "page$n" 0
+        expect_line "page$n" out "^view OK: 41 lines read whole, [0-9]+ entries drawn; $page "
+        head -c 15 "$page" | grep -q '^<!DOCTYPE html>' && pass "page$n: $page is the page" || fail "page$n: $page is not the page"
+    done
+    ls -- *.tmp 2>/dev/null && fail "a temporary page was left"
+    run_checker 30 output-alone replay plant.TXT --output x.html
+    expect_exit output-alone 2
+    expect_line output-alone err '^portcheck: --output goes with view only$'
+    run_checker 30 no-recording view
+    expect_exit no-recording 2
+    expect_line no-recording err '^portcheck: view takes one file, the recording$'
+}
+
 # USB adapters the registry alone holds: the entry each is given, and what
 # tells two of one model apart.
 check_usb() {
@@ -871,7 +923,7 @@ check_usb() {
 }
 
 case "$check" in
-    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings | loop | replay | recording | summary | usb) "check_$check" ;;
+    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings | loop | replay | recording | summary | view | usb) "check_$check" ;;
     *) echo "unknown check: $check"; exit 2 ;;
 esac
 [ "$failures" = 0 ] || { echo "$failures failed"; exit 1; }

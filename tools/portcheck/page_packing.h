@@ -1,0 +1,20 @@
+// Bytes packed for a page that unpacks them itself: raw deflate (RFC 1951,
+// fixed codes, which every browser's DecompressionStream("deflate-raw")
+// reads), then base64, which holds no character that could end a script
+// element or begin markup.
+#ifndef PORTCHECK_PAGE_PACKING_H
+#define PORTCHECK_PAGE_PACKING_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+// Compresses bytes as one stream, matching repeats up to 32 KiB back: a
+// trace's lines differ little from one call to the next.
+std::vector<uint8_t> Deflated(const uint8_t *bytes, size_t size);
+
+std::string Base64(const uint8_t *bytes, size_t size);
+
+#endif
