@@ -74,7 +74,7 @@ DeviceHandle OpenRenumbered(const char *target, const char *) {
     return OpenMachinePort(number);
 }
 
-void DescribeAdapterOpen(const char *target, DeviceHandle opened, DeviceDescription *description) {
+void DescribeAdapterOpen(const char *target, DeviceHandle opened, uint32_t, DeviceDescription *description) {
     BoundedText text = TextIn(description->text, sizeof description->text);
     TextAppendQuoted(&text, reinterpret_cast<const unsigned char *>(target), strlen(target));
     TextAppend(&text, " ");
@@ -86,7 +86,7 @@ void DescribeAdapterOpen(const char *target, DeviceHandle opened, DeviceDescript
     description->label = "usb";
 }
 
-void DescribeRenumberedOpen(const char *target, DeviceHandle opened, DeviceDescription *description) {
+void DescribeRenumberedOpen(const char *target, DeviceHandle opened, uint32_t, DeviceDescription *description) {
     BoundedText text = TextIn(description->text, sizeof description->text);
     TextAppendQuoted(&text, reinterpret_cast<const unsigned char *>(target), strlen(target));
     int32_t number = 0;
@@ -117,14 +117,11 @@ int32_t QueryLineStatus(DeviceHandle handle, LineStatus *status) {
     return kLocalDevice.queryLineStatus(handle, status);
 }
 
-constexpr DeviceKind MachinePortKind(DeviceHandle (*open)(const char *, const char *),
-                                     void (*describeOpen)(const char *, DeviceHandle, DeviceDescription *)) {
-    DeviceKind kind(open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus);
-    kind.describeOpen = describeOpen;
-    return kind;
-}
-
 } // namespace
 
-const DeviceKind kUsbAdapterDevice = MachinePortKind(OpenAdapter, DescribeAdapterOpen);
-const DeviceKind kRenumberedDevice = MachinePortKind(OpenRenumbered, DescribeRenumberedOpen);
+const DeviceKind kUsbAdapterDevice =
+    DeviceKind(OpenAdapter, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus)
+        .DescribingOpen(DescribeAdapterOpen);
+const DeviceKind kRenumberedDevice =
+    DeviceKind(OpenRenumbered, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus)
+        .DescribingOpen(DescribeRenumberedOpen);
