@@ -14,6 +14,7 @@ const MapDevice kMapDevices[] = {
     {"network", &kNetworkDevice, kNetworkHandleTag},
     {"loop", &kLoopDevice, kLoopHandleTag},
     {"replay", &kReplayDevice, kReplayHandleTag},
+    // These two hand out the machine's own kernel handle.
     {"usb", &kUsbAdapterDevice, 0},
     {"renumbered", &kRenumberedDevice, 0},
 };
