@@ -138,7 +138,7 @@ int32_t ReplayPortRead(ReplayPort *port, void *bytes, uint32_t count, uint32_t *
             step = ReplayScriptRead(&port->script, static_cast<uint8_t *>(bytes), count, now);
             if (step.kind == kStepDone) break;
             uint64_t waitUs = 0xffffffffffffffffull;
-            if (timeoutMs != kReplayNoReadTimeout) {
+            if (timeoutMs != kNoReadTimeout) {
                 const uint64_t deadline = start + static_cast<uint64_t>(timeoutMs) * 1000;
                 if (now >= deadline) {
                     step = ReplayStep{kStepDone, 0, false, 0, 0};
