@@ -1,8 +1,8 @@
 // One kind of device (the machine's own port, a network port, ...) as the
 // table of its operations. Each kind fills one table in its own room; the
-// device router picks the table and is the only place that knows the
-// kinds. The operations keep the contract of serial_device.h, the last
-// error included.
+// port map's device table lists them, and the device router picks one. The
+// operations keep the contract of serial_device.h, the last error
+// included.
 #ifndef SEVRINPORT_DEVICE_DEVICE_KIND_H
 #define SEVRINPORT_DEVICE_DEVICE_KIND_H
 
@@ -10,24 +10,21 @@
 
 #include <stdint.h>
 
-// What an optional operation does when a kind has nothing of its own: owns
-// no handle, says nothing to the trace.
-inline bool OwnsNoHandle(DeviceHandle) { return false; }
+// What an optional operation does when a kind has nothing of its own: it
+// says nothing to the trace.
 inline void DescribesNoOpen(const char *, DeviceHandle, uint32_t, DeviceDescription *) {}
 inline void DescribesNothing(DeviceHandle, DeviceDescription *) {}
 
 // Built by a kind in its own room, naming only what it has:
 //
-//   constexpr DeviceKind LoopKind() {
-//       DeviceKind kind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus);
-//       kind.owns = OwnsHandle;
-//       return kind;
-//   }
-//   const DeviceKind kLoopDevice = LoopKind();
+//   const DeviceKind kLoopDevice =
+//       DeviceKind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus)
+//           .DescribingOpen(DescribeOpen)
+//           .DescribingWrite(DescribeWrite);
 //
 // The seven operations every device has are the constructor's; the rest
-// keep their defaults unless set. Being constexpr, the table is built at
-// compile time and is whole before any call.
+// keep their defaults unless named. Every step is constexpr, so the table
+// is built at compile time and is whole before any call.
 struct DeviceKind {
     constexpr DeviceKind(DeviceHandle (*open_)(const char *, const char *), int32_t (*close_)(DeviceHandle),
                          int32_t (*readSettings_)(DeviceHandle, DeviceSettings *),
@@ -50,13 +47,30 @@ struct DeviceKind {
     int32_t (*read)(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received);
     int32_t (*queryLineStatus)(DeviceHandle handle, LineStatus *status);
 
+    constexpr DeviceKind DescribingOpen(void (*describeOpen_)(const char *, DeviceHandle, uint32_t,
+                                                              DeviceDescription *)) const {
+        DeviceKind kind = *this;
+        kind.describeOpen = describeOpen_;
+        return kind;
+    }
+    constexpr DeviceKind DescribingSettings(void (*describeSettings_)(DeviceHandle, DeviceDescription *)) const {
+        DeviceKind kind = *this;
+        kind.describeSettings = describeSettings_;
+        return kind;
+    }
+    constexpr DeviceKind DescribingWrite(void (*describeWrite_)(DeviceHandle, DeviceDescription *)) const {
+        DeviceKind kind = *this;
+        kind.describeWrite = describeWrite_;
+        return kind;
+    }
+    constexpr DeviceKind WithWaitingLineQuery() const {
+        DeviceKind kind = *this;
+        kind.lineQueryWaits = true;
+        return kind;
+    }
+
     // Optional, each with its default.
     //
-    // True for a handle of this kind's shape, open or not, so that a stale
-    // handle meets the kind that made it and is refused there; asked only of
-    // a handle of the library's own shape (library_handle.h). The machine's
-    // own port, which takes every other handle, owns none itself.
-    bool (*owns)(DeviceHandle handle) = OwnsNoHandle;
     // What the trace shows of an open of target that gave opened (kNoDevice
     // when refused, with the code the open left, 0 otherwise), and of what
     // a handle's settings came to; a label left NULL when the kind has

@@ -26,21 +26,22 @@ uint32_t Fingerprint(const char *text) {
     return hash != 0 ? hash : 1;
 }
 
+// The slot told of subject, or with subject 0 the first unused one; NULL
+// when there is none.
+Told *SlotOf(uint32_t subject) {
+    for (int i = 0; i < kSubjects; ++i)
+        if (g_told[i].subject == subject) return &g_told[i];
+    return NULL;
+}
+
 } // namespace
 
 bool RefusalIsNews(const char *subject, const char *entry) {
     const uint32_t s = Fingerprint(subject);
     const uint32_t e = Fingerprint(entry);
     const SpinLockHeld held(&g_lock);
-    Told *slot = NULL;
-    for (Told &t : g_told) {
-        if (t.subject == s) slot = &t;
-    }
-    if (slot == NULL) {
-        for (Told &t : g_told) {
-            if (t.subject == 0 && slot == NULL) slot = &t;
-        }
-    }
+    Told *slot = SlotOf(s);
+    if (slot == NULL) slot = SlotOf(0);
     if (slot == NULL) {
         slot = &g_told[g_oldest];
         g_oldest = (g_oldest + 1) % kSubjects;

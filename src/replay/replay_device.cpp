@@ -230,18 +230,7 @@ void CloseReplayPorts() {
     }
 }
 
-namespace {
-
-// A closed port's handle still comes here, and finds nothing.
-bool OwnsHandle(DeviceHandle handle) { return IsLibraryHandleOf(handle, kReplayHandleTag); }
-
-constexpr DeviceKind ReplayKind() {
-    DeviceKind kind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus);
-    kind.owns = OwnsHandle;
-    kind.describeOpen = DescribeOpen;
-    return kind;
-}
-
-} // namespace
-
-const DeviceKind kReplayDevice = ReplayKind();
+// The device table's row gives its handles' tag; a closed port's handle
+// still comes here, and finds nothing.
+const DeviceKind kReplayDevice =
+    DeviceKind(Open, Close, ReadSettings, ApplySettings, Write, Read, QueryLineStatus).DescribingOpen(DescribeOpen);

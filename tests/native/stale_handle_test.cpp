@@ -37,10 +37,12 @@ struct KindCase {
     const char *entry;
     void (*prepare)();
 };
+// Reads end at once, so a stale handle that reached a live port would show
+// as a read that succeeds, not as a read that waits.
 const KindCase kKinds[] = {
-    {"loop", "loop://", NothingToPrepare},
-    {"replay", "replay://quiet.txt", SaveQuietRecording},
-    {"network", "socket://127.0.0.1:4001", NothingToPrepare},
+    {"loop", "loop://?read_timeout_ms=0", NothingToPrepare},
+    {"replay", "replay://quiet.txt?read_timeout_ms=0", SaveQuietRecording},
+    {"network", "socket://127.0.0.1:4001?read_timeout_ms=0", NothingToPrepare},
 };
 
 class StaleHandle : public TraceTest {
@@ -64,8 +66,8 @@ protected:
         CloseCommParams p = {handle};
         return CloseComm32(&p);
     }
-    // ReadComm32 and WriteComm32 of handle, which WriteComm32 takes as the
-    // library's current port: both refused as a handle no port has.
+    // ReadComm32 of handle, and the calls that take it as the library's
+    // current port: each refused as a handle no port has.
     static void ExpectRefused(int32_t handle) {
         const int32_t current = g_portContext.handle;
         CommIoParams read = {handle, kSentinel, 1, kSentinel, kSentinel};
@@ -76,6 +78,12 @@ protected:
         CommIoParams write = {handle, kSentinel, 1, kSentinel, kSentinel};
         EXPECT_EQ(-1, WriteComm32(&write));
         EXPECT_EQ(static_cast<int32_t>(kInvalidHandle), write.error);
+        // The line settings and the line query go to the same port.
+        CommStateParams state = {9600, 'n', 8, 1, kSentinel};
+        EXPECT_EQ(0, SetCommState32(&state));
+        CommErrorParams line = {1, kSentinel, kSentinel, kSentinel};
+        EXPECT_EQ(0, GetCommError32(&line));
+        EXPECT_EQ(static_cast<int32_t>(kInvalidHandle), line.errors);
         g_portContext.handle = current;
     }
 };
