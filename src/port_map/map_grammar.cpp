@@ -9,10 +9,6 @@
 
 #include <string.h>
 
-static_assert(kNoReadTimeout == kMapNoReadTimeout && kLoopNoReadTimeout == kMapNoReadTimeout &&
-                  kReplayNoReadTimeout == kMapNoReadTimeout,
-              "one value for no read time-out");
-
 namespace {
 
 bool ParseNetwork(const char *entry, MapEntryFacts *facts, EntryReason *reason) {
@@ -154,7 +150,7 @@ const MapGrammar *GrammarOfEntry(const char *entry) {
 }
 
 bool ParseMapEntry(const char *entry, MapEntryFacts *facts, EntryReason *reason) {
-    facts->readTimeoutMs = kMapNoReadTimeout;
+    facts->readTimeoutMs = kNoReadTimeout;
     const MapGrammar *grammar = GrammarOfEntry(entry);
     if (grammar == NULL) return RefuseUnclaimed(entry, reason);
     return grammar->parse(entry, facts, reason);
