@@ -112,20 +112,36 @@ void PlayWhileChanging(const SessionCall &c) {
                "the write being matched holds no more than a call moves");
 }
 
+// Makes the recorded write again, its first byte changed when asked;
+// false once it has been.
+bool PlayWrite(const SessionCall &c, bool alter) {
+    std::string bytes(reinterpret_cast<const char *>(c.bytes),
+                      c.byteCount < kMaxLineBytes ? c.byteCount : kMaxLineBytes);
+    const bool altering = alter && !bytes.empty();
+    if (altering) bytes[0] = static_cast<char>(bytes[0] ^ 0x20);
+    WriteAll(bytes);
+    return !altering;
+}
+
 void PlayTheSession(bool alter, const Versions &versions) {
-    bool altered = false;
+    std::vector<bool> made(g_calls.size(), false);
+    uint32_t writes = 0;
     for (size_t i = 0; i < g_calls.size(); ++i) {
+        if (made[i]) continue;
         const SessionCall &c = g_calls[i];
         if (versions.change && (i == 0 || !versions.once)) Save(i % 2 == 0 ? versions.other : versions.recorded);
+        // A read's answer waits for the writes that had begun when it
+        // returned, later in the trace when they returned after it: the
+        // application's other thread makes them first.
+        for (size_t j = i; c.call == kCallRead && writes < c.needWrites && j < g_calls.size(); ++j) {
+            if (g_calls[j].call != kCallWrite || made[j]) continue;
+            made[j] = true;
+            ++writes;
+            if (!PlayWrite(g_calls[j], alter)) return;
+        }
         if (c.call == kCallWrite) {
-            std::string bytes(reinterpret_cast<const char *>(c.bytes),
-                              c.byteCount < kMaxLineBytes ? c.byteCount : kMaxLineBytes);
-            if (alter && !altered && !bytes.empty()) {
-                bytes[0] = static_cast<char>(bytes[0] ^ 0x20);
-                altered = true;
-            }
-            WriteAll(bytes);
-            if (altered) return;
+            ++writes;
+            if (!PlayWrite(c, alter)) return;
         } else if (versions.change) {
             PlayWhileChanging(c);
         } else if (c.call == kCallRead) {

@@ -20,6 +20,10 @@ bool Due(const ReplayScript &s, const SessionCall &call) {
     return call.needSent <= s.appSent && call.needReads <= s.readsDone;
 }
 
+// The next read's bytes wait for every write that had begun when the
+// recorded read returned: its request, whichever thread sent it.
+bool Answerable(const ReplayScript &s) { return s.read.needWrites <= s.writesMatched; }
+
 // The recorded write ended otherwise than by taking every byte asked:
 // short (its time-out ended it) or failed.
 bool EndedEarly(const SessionCall &w) {
@@ -169,6 +173,10 @@ ReplayStep ReplayScriptWrite(ReplayScript *s, const uint8_t *bytes, uint32_t cou
     uint32_t taken = 0;
     for (;;) {
         if (!s->haveSent || s->sentUsed == s->sent.byteCount) {
+            if (s->haveSent && !s->sentCounted) {
+                s->sentCounted = true;
+                ++s->writesMatched;
+            }
             // A short or failed write ends where it did, and the next
             // write goes on from there.
             if (s->haveSent && !s->sentOutcomeGiven && EndedEarly(s->sent) &&
@@ -181,6 +189,7 @@ ReplayStep ReplayScriptWrite(ReplayScript *s, const uint8_t *bytes, uint32_t cou
             s->haveSent = Next(s, &s->sentWalk, &s->sent);
             s->sentUsed = 0;
             s->sentOutcomeGiven = false;
+            s->sentCounted = false;
             if (s->state != kReplayPlaying) {
                 s->appSent += taken;
                 return s->options.failOnDivergence ? Failed(taken, kErrorReplayEnded) : Done(count);
@@ -204,7 +213,7 @@ ReplayStep ReplayScriptRead(ReplayScript *s, uint8_t *bytes, uint32_t count, uin
         if (s->state == kReplayPlaying) End(s);
         return AfterTheScript(*s, Waiting(kStepSilent, 0));
     }
-    if (s->read.needSent > s->appSent) return Waiting(kStepWaitForSent, 0);
+    if (!Answerable(*s)) return Waiting(kStepWaitForSent, 0);
     const uint64_t dueAt = DueAt(*s);
     if (nowUs < dueAt) return Waiting(kStepWaitUntil, dueAt);
     if (s->readUsed == 0 && s->read.byteCount > 0) {
@@ -238,8 +247,7 @@ ReplayStep ReplayScriptQuery(ReplayScript *s, uint64_t nowUs, LineStatus *status
         return Done(0);
     }
     // Beyond the recorded queries: what a read would be handed now.
-    if (NextRead(s) && s->read.needSent <= s->appSent && nowUs >= DueAt(*s))
-        status->inQueue = s->read.byteCount - s->readUsed;
+    if (NextRead(s) && Answerable(*s) && nowUs >= DueAt(*s)) status->inQueue = s->read.byteCount - s->readUsed;
     return s->state == kReplayPlaying ? Done(0) : AfterTheScript(*s, Done(0));
 }
 

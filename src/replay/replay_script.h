@@ -1,10 +1,10 @@
 // A recorded session as the script of a device: the application's writes
 // are held against the bytes the recorded application sent, as one stream
 // however they are chunked; the recorded device's bytes come due once the
-// application has sent every byte whose write had returned before the
-// recorded read began, in the chunks the recorded reads took; what the port
-// did (a failed call and its code, a short write, line errors, a refused
-// setting) comes back at the same point.
+// application has sent every byte of the writes that had begun before the
+// recorded read returned, in the chunks the recorded reads took; what the
+// port did (a failed call and its code, a short write, line errors, a
+// refused setting) comes back at the same point.
 //
 // Every step is answered at once: a step that must wait says for what (the
 // application's bytes from another thread, or a time), and its caller waits
@@ -59,12 +59,14 @@ struct ReplayScript {
     SessionCall query;
     SessionCall setting;
     bool haveSent, haveRead, haveQuery, haveSetting;
-    bool sentOutcomeGiven; // the recorded write's short or failed ending
-    uint32_t sentUsed;     // of sent.bytes
-    uint32_t readUsed;     // of read.bytes
-    uint64_t appSent;      // bytes of the application that matched
-    uint32_t readsDone;    // recorded reads handed out whole
-    bool delivered;        // a read with data has been handed out
+    bool sentOutcomeGiven;  // the recorded write's short or failed ending
+    uint32_t sentUsed;      // of sent.bytes
+    uint32_t readUsed;      // of read.bytes
+    uint64_t appSent;       // bytes of the application that matched
+    uint32_t writesMatched; // recorded writes whose every byte matched
+    bool sentCounted;       // the recorded write `sent` is among them
+    uint32_t readsDone;     // recorded reads handed out whole
+    bool delivered;         // a read with data has been handed out
     uint64_t lastDeliveryUs;
     uint64_t lastDataEndUs;
     uint32_t writes;       // the replay's writes, for the notices

@@ -107,6 +107,15 @@ bool TracedCall(SessionWalk *walk, SessionCall *call, bool *modeRefused) {
             return false;
         }
         walk->havePending = false;
+        // The session's writes in progress, which a read that returns
+        // meanwhile waits for.
+        if (p.pid == walk->session.pid && p.call == kCallWrite) {
+            if (p.kind == kLineBegun) {
+                ++walk->writesOpen;
+            } else if (p.kind == kLineCall && walk->writesOpen > 0) {
+                --walk->writesOpen;
+            }
+        }
         if (p.kind == kLineCall && p.pid == walk->session.pid && !p.noRecord) break;
     }
     call->call = p.call;
@@ -175,6 +184,8 @@ void StartSessionWalk(SessionWalk *walk, ReplayFile file, const RecordedSession 
     walk->endLine = 0;
     walk->sent = 0;
     walk->reads = 0;
+    walk->writes = 0;
+    walk->writesOpen = 0;
 }
 
 bool NextSessionCall(SessionWalk *walk, SessionCall *call) {
@@ -189,7 +200,9 @@ bool NextSessionCall(SessionWalk *walk, SessionCall *call) {
         if (!ReachedDevice(*walk, *call, modeRefused)) continue;
         call->needSent = ValueAt(walk->writesReturned, call->startUs);
         call->needReads = static_cast<uint32_t>(ValueAt(walk->readsReturned, call->startUs));
+        call->needWrites = walk->writes + walk->writesOpen;
         if (call->call == kCallWrite) {
+            ++walk->writes;
             call->sentAt = walk->sent;
             walk->sent += call->byteCount;
             Mark(&walk->writesReturned, call->endUs, walk->sent);

@@ -1,8 +1,11 @@
 // The calls of one recorded session, in the order the trace wrote them
 // (the order they returned), each with its bytes and with the point of the
 // session it began at: how much the application had sent in writes that
-// had returned by then, and how many reads had returned. Calls that
-// overlapped in time do not count for each other.
+// had returned by then, and how many reads had returned. A read is placed
+// by what it could have answered instead: every write that had begun by
+// the time it returned (its begun line is above the read's line, as the
+// trace writes a write's begun line as it starts), which no answer of the
+// read can have caused.
 //
 // A replay walks the one session several times over at once, one walk for
 // each kind of call it answers, so that each kind keeps its own place.
@@ -24,10 +27,11 @@ struct SessionCall {
     int32_t result;
     bool failed;
     uint32_t code;
-    uint64_t needSent;  // bytes sent in writes that returned before it began
-    uint32_t needReads; // reads that returned before it began
-    uint64_t sentAt;    // a write: where its bytes begin in the session's sent bytes
-    uint32_t byteCount; // a write's or a read's bytes
+    uint64_t needSent;   // bytes sent in writes that returned before it began
+    uint32_t needReads;  // reads that returned before it began
+    uint32_t needWrites; // a read: the writes that had begun when it returned
+    uint64_t sentAt;     // a write: where its bytes begin in the session's sent bytes
+    uint32_t byteCount;  // a write's or a read's bytes
     uint8_t bytes[kMaxLineBytes];
 };
 
@@ -66,6 +70,8 @@ struct SessionWalk {
     uint32_t endLine; // where a change was found, or where the cut file ends
     uint64_t sent;
     uint32_t reads;
+    uint32_t writes;     // that reached the device, returned so far
+    uint32_t writesOpen; // begun, not yet returned
     ProgressRing writesReturned;
     ProgressRing readsReturned;
 };

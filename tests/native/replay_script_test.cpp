@@ -216,35 +216,58 @@ TEST_F(ReplayTest, TheEndOfTheRecordingSilencesTheDeviceWithOneEntry) {
     }
 }
 
-// Two threads: a read made before its request is sent waits for another
-// thread's write; a recorded read that had begun before a write returned
-// does not wait for that write.
-TEST_F(ReplayTest, OrdersReadsByWhatHadReturnedBeforeTheyBegan) {
-    ASSERT_EQ(0u, Open(Scale()));
-    Apply();
-    std::atomic<bool> written(false);
-    std::string answer;
-    std::thread reader([&] {
-        answer = Read(64).bytes;
-        EXPECT_TRUE(written.load()) << "the answer came before its request";
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    written = true;
-    EXPECT_EQ(1, Write("W\r").ok);
-    reader.join();
-    EXPECT_EQ("ST,GS,  12.5 kg\r\n", answer);
+// Two threads: an answer waits for every write that had begun when its
+// recorded read returned, whichever thread sent it, so that a reader thread
+// never gets the answer before the writer thread has sent its request; a
+// device that speaks first still answers a read made before any write.
+TEST_F(ReplayTest, AnAnswerWaitsForTheWritesBegunBeforeItsReadReturned) {
+    // Thread 40 was in a read from 2.000 s to 2.500 s; thread 41 wrote its
+    // request within it, the write returning before the read, or after it
+    // (a slow write, whose begun line is above the read's line).
+    Recording before;
+    before.Open(7, 96).Thread(41).At(2100000, 10000).Write("STOP\r");
+    before.Thread(40).At(2000000, 500000).Read("OK\r\n", 64).Close(96);
+    Recording after;
+    after.Open(7, 96);
+    after.Line("2.000000 pid 4100 tid 40 ReadComm32 begun {handle=96 count=64 transferred=0 error=0}");
+    after.Line("2.100000 pid 4100 tid 41 WriteComm32 begun {count=5 transferred=0 error=0}");
+    after.Thread(40).At(2000000, 500000).Read("OK\r\n", 64);
+    after.Thread(41).At(2100000, 500000).Write("STOP\r").Close(96);
+    for (const Recording *r : {&before, &after}) {
+        SCOPED_TRACE(r == &before ? "the write returned first" : "the read returned first");
+        ASSERT_EQ(0u, Open(*r, "read_timeout_ms=2000"));
+        std::atomic<bool> written(false);
+        std::string answer;
+        std::thread reader([&] {
+            answer = Read(64).bytes;
+            EXPECT_TRUE(written.load()) << "the answer came before its request";
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        written = true;
+        EXPECT_EQ(1, Write("STOP\r").ok);
+        reader.join();
+        EXPECT_EQ("OK\r\n", answer);
+    }
 
-    // Thread 40 was in a read from 2.000 s to 2.500 s; thread 41 wrote a
-    // command from 2.100 s to 2.110 s, within that read, and then read.
-    Recording overlapped;
-    overlapped.Open(7, 96).Thread(41).At(2100000, 10000).Write("STOP\r");
-    overlapped.Thread(40).At(2000000, 500000).Read("EVENT 5\r\n", 64);
-    overlapped.Thread(41).At(2600000).Read("OK\r\n", 64).Close(96);
-    ASSERT_EQ(0u, Open(overlapped));
-    EXPECT_EQ("EVENT 5\r\n", Read(64).bytes) << "due at once: its read began before the write returned";
-    std::thread writer([&] { Write("STOP\r"); });
-    EXPECT_EQ("OK\r\n", Read(64).bytes);
-    writer.join();
+    // A prompt, read before anything is written; the application's answer,
+    // from its writer thread; the device's reply, read by a read that began
+    // before that write.
+    Recording prompt;
+    prompt.Open(7, 96).Thread(40).At(1000000, 100000).Read("login: ", 64);
+    prompt.Thread(41).At(1200000).Write("user\r");
+    prompt.Thread(40).At(1110000, 190000).Read("welcome\r\n", 64).Close(96);
+    ASSERT_EQ(0u, Open(prompt, "read_timeout_ms=2000"));
+    std::atomic<bool> prompted(false);
+    std::string reply;
+    std::thread reader([&] {
+        EXPECT_EQ("login: ", Read(64).bytes) << "the device speaks first";
+        prompted = true;
+        reply = Read(64).bytes;
+    });
+    for (int ms = 0; ms < 2000 && !prompted; ms += 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(1, Write("user\r").ok);
+    reader.join();
+    EXPECT_EQ("welcome\r\n", reply);
 }
 
 // A close ends a read that waits on a silent device.

@@ -5,6 +5,7 @@
 #include "support/settings_kit.h"
 
 #include "oracles/log_entries.h"
+#include "oracles/recording.h"
 
 #include <algorithm>
 
@@ -159,5 +160,59 @@ TEST_F(SettingsFileTest, AnOutputIntoAFileTheLibraryKeepsIsRefused) {
         EXPECT_EQ(oracle::SettingNotice(kit_ + "\\Sevrinport.ini", 2, "[Trace] Output", c.output, c.problem,
                                         "the trace is off"),
                   LogContent());
+    }
+}
+
+// Names outside ASCII, in a file saved as UTF-8 (with its mark or without)
+// or as ANSI: the replay reads the recording of that name, and the trace
+// goes to the file of that name, never to one spelt from the bytes in
+// another code page.
+TEST_F(SettingsFileTest, NamesOutsideAsciiReachTheFilesTheyName) {
+    wchar_t ansiName[8] = {};
+    ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, "\xdc", 1, ansiName, 8), 0);
+    const struct {
+        const char *what;
+        std::string mark, name; // the file's bytes for the name
+        std::wstring wide;      // the name it must reach
+    } cases[] = {
+        {"UTF-8", "",
+         "\xc3\x9c"
+         "bung",
+         L"\u00dc"
+         L"bung"},
+        {"UTF-8 with its mark", "\xef\xbb\xbf",
+         "\xc3\x9c"
+         "bung",
+         L"\u00dc"
+         L"bung"},
+        {"ANSI", "",
+         "\xdc"
+         "bung",
+         std::wstring(ansiName) + L"bung"},
+    };
+    oracle::Recording scale;
+    scale.Open(kRefusedPort, 96).Write("W\r").Read("12.5 kg\r\n").Close(96);
+    const std::wstring kit(kit_.begin(), kit_.end());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.wide[0] == 0xfffd || c.wide[0] == L'?') continue; // no such character in this code page
+        const std::wstring recording = kit + L"\\" + c.wide + L".txt";
+        const std::wstring trace = L"tr-" + c.wide + L".txt";
+        ASSERT_TRUE(scale.SaveAs(kit_ + "\\recording.txt"));
+        ASSERT_TRUE(MoveFileExW((kit + L"\\recording.txt").c_str(), recording.c_str(), MOVEFILE_REPLACE_EXISTING));
+        Write(c.mark + "[Trace]\r\nOutput=tr-" + c.name + ".txt\r\n[Ports]\r\nCOM" + std::to_string(kRefusedPort) +
+              "=replay://" + c.name + ".txt\r\n");
+        ASSERT_TRUE(library_.Load(kit_ + "\\Sevrinport.dll")) << library_.error();
+        OpenCommParams open = {kRefusedPort, 0, 0, 0};
+        const int32_t handle = dll().OpenComm32(&open);
+        EXPECT_GT(handle, 0) << LogContent();
+        CloseCommParams close = {handle};
+        if (handle > 0) dll().CloseComm32(&close);
+        library_.Unload();
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(trace.c_str()));
+        EXPECT_EQ(2u, scratch_.Files().size()) << "the trace and nothing else beside the kit";
+        EXPECT_EQ("", LogContent());
+        DeleteFileW(trace.c_str());
+        DeleteFileW(recording.c_str());
     }
 }

@@ -515,6 +515,27 @@ check_settings() {
             pass "kept ($output): $said" || { fail "kept ($output): not refused as '$said'"; cat kept.out; }
     done
 
+    # Names past ASCII, shown as the library takes them (UTF-8) whether the
+    # file is UTF-8, by its bytes or its mark, or ANSI (this prefix's code
+    # page is 1252, where 0xdc is the same letter).
+    local saved
+    for saved in 'UTF-8|\xc3\x9c|UTF-8: every byte past ASCII is valid UTF-8' \
+        'UTF-8 marked|\xef\xbb\xbf|UTF-8: it begins with the UTF-8 byte order mark' \
+        'ANSI|\xdc|ANSI, code page 1252: a byte past ASCII is not valid UTF-8; the names below are as the library takes them'; do
+        IFS='|' read -r name bytes said <<<"$saved"
+        if [ "$name" = "UTF-8 marked" ]; then
+            printf "${bytes}[Trace]\r\nOutput=tr-\xc3\x9c.txt\r\n" >app/Sevrinport.ini
+        else
+            printf "[Trace]\r\nOutput=tr-${bytes}.txt\r\n" >app/Sevrinport.ini
+        fi
+        run_checker 30 names settings
+        expect_exit "names ($name)" 0
+        grep -qxF "  encoding         $said" names.out && pass "names ($name): $said" ||
+            { fail "names ($name): not read as '$said'"; cat names.out; }
+        grep -qxF "  [Trace] Output   \"tr-$(printf '\xc3\x9c').txt\" (line 2)" names.out &&
+            pass "names ($name): shown as UTF-8" || { fail "names ($name): not shown as UTF-8"; cat names.out; }
+    done
+
     # Saved with carriage returns alone: read by lines, numbered as the log numbers them.
     printf '[Dialogs]\rShow=no\r[Ports]\rCOM3=socket://h:1\r\rCOM4=\r' >app/Sevrinport.ini
     run_checker 30 cr settings
