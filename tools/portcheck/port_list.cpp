@@ -6,6 +6,7 @@
 #include "platform_text.h"
 #include "port_probe.h"
 #include "ports_class.h"
+#include "settings_location.h"
 #include "winsupport/dialog_watcher.h"
 #include "winsupport/sevrinport_binding.h"
 
