@@ -161,7 +161,7 @@ int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *receive
             if (*received == count) return 1;
             const uint32_t timeout = p->entry.readTimeoutMs;
             const uint32_t wait =
-                timeout == kLoopNoReadTimeout ? kWaitForever : DeadlineLeftMs(DeadlineFrom(start, timeout));
+                timeout == kNoReadTimeout ? kWaitForever : DeadlineLeftMs(DeadlineFrom(start, timeout));
             if (wait == 0) return 1;
             ThreadWaitFor(&g_wait, wait);
             // Closed while it waited: what came stays counted.

@@ -7,10 +7,6 @@
 
 #include <string.h>
 
-static_assert(kNoReadTimeout == kMapNoReadTimeout && kLoopNoReadTimeout == kMapNoReadTimeout &&
-                  kReplayNoReadTimeout == kMapNoReadTimeout,
-              "one value for no read time-out");
-
 namespace {
 
 bool ParseNetwork(const char *entry, MapEntryFacts *facts, EntryReason *reason) {
@@ -123,7 +119,7 @@ const MapGrammar *GrammarOfEntry(const char *entry) {
 }
 
 bool ParseMapEntry(const char *entry, MapEntryFacts *facts, EntryReason *reason) {
-    facts->readTimeoutMs = kMapNoReadTimeout;
+    facts->readTimeoutMs = kNoReadTimeout;
     const MapGrammar *grammar = GrammarOfEntry(entry);
     if (grammar == NULL) return RefuseUnclaimed(entry, reason);
     return grammar->parse(entry, facts, reason);

@@ -24,12 +24,9 @@
 
 #include <stdint.h>
 
-// The one value for "no read time-out" every kind's entry uses.
-const uint32_t kMapNoReadTimeout = 0xffffffffu;
-
 // What every kind's entry tells, once it parses.
 struct MapEntryFacts {
-    uint32_t readTimeoutMs; // kMapNoReadTimeout when none
+    uint32_t readTimeoutMs; // kNoReadTimeout when none
 };
 
 // The port checker's words for a kind. Each is a whole phrase, to follow

@@ -124,7 +124,7 @@ int32_t ReplayPortRead(ReplayPort *port, void *bytes, uint32_t count, uint32_t *
     {
         const LastErrorKept kept;
         const uint32_t timeoutMs = port->script.options.readTimeoutMs;
-        const WaitDeadline deadline = timeoutMs == kReplayNoReadTimeout ? NoDeadline() : DeadlineAfterMs(timeoutMs);
+        const WaitDeadline deadline = timeoutMs == kNoReadTimeout ? NoDeadline() : DeadlineAfterMs(timeoutMs);
         const Inside inside(port);
         for (;;) {
             if (port->closed) {

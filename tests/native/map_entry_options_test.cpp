@@ -46,7 +46,7 @@ TEST(MapEntryOptions, EveryKindReadsItsOptionsByOneRule) {
         {"loop://?READ_TIMEOUT_MS=5", true, 5, NULL},
         {"replay://x.txt?READ_TIMEOUT_MS=5&TIMING=recorded", true, 5, NULL},
         // Words in any case, and still only the words there are.
-        {"replay://x.txt?timing=FAST&on_divergence=Fail", true, kMapNoReadTimeout, NULL},
+        {"replay://x.txt?timing=FAST&on_divergence=Fail", true, kNoReadTimeout, NULL},
         {"replay://x.txt?timing=slow", false, 0, "timing is not fast or recorded"},
         {"replay://x.txt?on_divergence=", false, 0, "on_divergence is not silent or fail"},
         // A value out of range is refused, never wrapped.

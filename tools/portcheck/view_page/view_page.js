@@ -381,7 +381,9 @@
         context.fillRect(Math.round(x0), y + 3, 2, LANE - 6);
         context.font = '10px "DejaVu Sans", sans-serif';
         context.textBaseline = 'alphabetic';
-        context.fillText(kind === KIND_PROCESS ? 'loaded' : 'unloaded', x0 + 4, y + LANE - 4);
+        const label = kind === KIND_PROCESS ? 'loaded' : 'unloaded';
+        const w = context.measureText(label).width;
+        context.fillText(label, x0 + 4 + w > width - RIGHT ? x0 - 3 - w : x0 + 4, y + LANE - 4);
         return;
       }
       if (kind === KIND_DIALOG) {
@@ -557,6 +559,8 @@
     const box = $('conversation');
     const rowsBox = $('rows');
     rowsBox.style.height = Math.max(1, rows.length) * ROW + 'px';
+    // A short conversation takes only the room it needs.
+    box.style.height = Math.min(300, Math.max(2, rows.length) * ROW + 4) + 'px';
     let asHex = false;
     const matchSet = new Set();
     let needleBytes = null;
