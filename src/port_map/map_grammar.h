@@ -56,6 +56,9 @@ struct MapKindWords {
     // The check must not start without read_timeout_ms: nothing but the
     // connection's end ends a read that meets silence.
     bool needsReadTimeout;
+    // The entry opens the machine's own port and hands out its kernel
+    // handle, which the checker sets its time-outs on as on any local port.
+    bool machinesOwnPort;
 };
 
 struct MapGrammar {

@@ -103,8 +103,8 @@ TEST(MapEntryOptions, EachEntryMeetsItsKindsRow) {
         }
     }
     const EntryCase unclaimed[] = {
-        {"lop://", false, 0, "an unknown scheme (rfc2217://, socket://, loop:// and replay:// are known)"},
-        {"h:1", false, 0, "no scheme at its start (rfc2217://, socket://, loop:// and replay:// are known)"},
+        {"lop://", false, 0, "an unknown scheme (rfc2217://, socket://, loop://, replay:// and usb:// are known)"},
+        {"h:1", false, 0, "no scheme at its start (rfc2217://, socket://, loop://, replay:// and usb:// are known)"},
         {"loop://x", false, 0, "loop:// takes no host and only ?read_timeout_ms=N"},
         {"replay://?timing=fast", false, 0, "no recording named"},
     };

@@ -81,9 +81,13 @@ std::vector<std::string> MappedPortNotes(const MappedPort &mapped, const CheckOp
     const std::string port = PortName(options.port);
     std::vector<std::string> notes;
     if (!IsLibraryMadeHandle(handle)) {
-        if (!mapped.url.empty())
+        if (mapped.parses && mapped.grammar->words.machinesOwnPort) {
+            notes.push_back(port + " = " + mapped.url + " opened the machine's own port: handle " +
+                            std::to_string(handle) + " is its kernel handle, set up as any local port's");
+        } else if (!mapped.url.empty()) {
             notes.push_back(port + " is mapped to " + mapped.url + " in " + mapped.settingsFile + ", but handle " +
                             std::to_string(handle) + " is a local port's: this library does not read the map");
+        }
         return notes;
     }
     const std::string kind = HandleWordOf(mapped.url);
