@@ -80,7 +80,7 @@ void Follow(Search *s, const RecordedLine &p, const RecordingLine &line, Recorde
         return;
     }
     if (p.kind != kLineCall || p.noRecord) return;
-    if (p.call == kCallClose) EndSession(s, session, line);
+    if (p.call == kCallClose && CloseEndsSession(p, session->handle)) EndSession(s, session, line);
     if (p.call != kCallOpen) return;
     // An open closes the port before it, whatever it opens.
     EndSession(s, session, line);
@@ -170,6 +170,10 @@ bool ReadWhole(ReplayFile file, Search *search, SessionSearchSpace *space, Recor
 }
 
 } // namespace
+
+bool CloseEndsSession(const RecordedLine &close, int32_t handle) {
+    return close.result != 0 || close.before[kCloseHandle] != handle;
+}
 
 uint32_t DumpBytesDue(RecordedCall call, const int32_t *after) {
     const bool write = call == kCallWrite;

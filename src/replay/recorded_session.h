@@ -42,6 +42,11 @@ struct SessionSearchSpace {
     RecordedLine line;
 };
 
+// Whether a recorded CloseComm32 ends the session whose open returned
+// handle: every one but a close of that handle that failed, which left
+// the port open to the application's later calls on it.
+bool CloseEndsSession(const RecordedLine &close, int32_t handle);
+
 // What the dump under a WriteComm32 or ReadComm32 holds, by its record
 // after the call: the bytes it moved, as far as the staging buffer holds
 // them. The open holds every dump to it, and so does each walk of the

@@ -166,6 +166,8 @@ bool ReachedDevice(const SessionWalk &walk, const SessionCall &call, bool modeRe
                (walk.session.handWritten || call.after[kReadHandle] == walk.session.handle);
     case kCallQuery: return true;
     case kCallSetState: return !modeRefused;
+    // Only a close of the port that failed is within the session.
+    case kCallClose: return call.result == 0 && call.after[kCloseHandle] == walk.session.handle;
     default: return false;
     }
 }
