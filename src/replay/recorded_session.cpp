@@ -80,6 +80,7 @@ void Follow(Search *s, const RecordedLine &p, const RecordingLine &line, Recorde
         return;
     }
     if (p.kind != kLineCall || p.noRecord) return;
+    if (s->state == 1 && p.call == kCallWrite && p.after[kWriteCount] >= 0) ++session->writes;
     if (p.call == kCallClose && CloseEndsSession(p, session->handle)) EndSession(s, session, line);
     if (p.call != kCallOpen) return;
     // An open closes the port before it, whatever it opens.
@@ -148,7 +149,10 @@ bool ReadWhole(ReplayFile file, Search *search, SessionSearchSpace *space, Recor
         } else if (parsed.kind == kLineHandFirst) {
             return Refuse(refusal, kErrorNotARecording, line.number, "a hand-written device's first line after line 1");
         }
-        if (session->handWritten) continue;
+        if (session->handWritten) {
+            if (parsed.kind == kLineSent) ++session->writes;
+            continue;
+        }
         if (parsed.kind == kLineSent || parsed.kind == kLineReceived) {
             if (!Row(&block, parsed, line.number, refusal)) return false;
             continue;

@@ -33,6 +33,7 @@ struct RecordedSession {
     uint32_t startLine;
     uint64_t endOffset; // the line that ends it, or the end of the file
     uint32_t endLine;   // 0 when the file ends it
+    uint32_t writes;    // that reached the device, as the trace holds them
 };
 
 // What the search reads with: large, so the caller gives it (a replay's

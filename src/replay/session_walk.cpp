@@ -202,7 +202,10 @@ bool NextSessionCall(SessionWalk *walk, SessionCall *call) {
         if (!ReachedDevice(*walk, *call, modeRefused)) continue;
         call->needSent = ValueAt(walk->writesReturned, call->startUs);
         call->needReads = static_cast<uint32_t>(ValueAt(walk->readsReturned, call->startUs));
-        call->needWrites = walk->writes + walk->writesOpen;
+        // A write that began and never returned in the session (its process
+        // ended in it) is not waited for.
+        const uint32_t begun = walk->writes + walk->writesOpen;
+        call->needWrites = begun < walk->session.writes ? begun : walk->session.writes;
         if (call->call == kCallWrite) {
             ++walk->writes;
             call->sentAt = walk->sent;
