@@ -70,26 +70,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string received;
     bool dropped = false;
     for (int step = 0; step < 64; ++step) {
-        uint32_t start = g_fakeLink.nowMs;
+        uint32_t start = WaitClockMs();
         CommStateParams state = {step % 2 ? 9600 : 19200, 0, 8, 1, 0};
         SetCommState32(&state);
-        FUZZ_CHECK(g_fakeLink.nowMs - start <= kConnectTimeoutMs + 1, "SetCommState32 within the connect time-out");
+        FUZZ_CHECK(WaitClockMs() - start <= kConnectTimeoutMs + 1, "SetCommState32 within the connect time-out");
 
-        start = g_fakeLink.nowMs;
+        start = WaitClockMs();
         CommErrorParams line = {0, 0, 0, 0};
         if (GetCommError32(&line) != 0) {
             FUZZ_CHECK(line.inQueue >= 0 && line.inQueue <= 4096, "inQueue within the receive buffer");
             FUZZ_CHECK((line.errors & ~0x1e) == 0, "only the four line-error bits");
         }
-        FUZZ_CHECK(g_fakeLink.nowMs - start <= kReceivedSize + kConnectTimeoutMs + 1,
+        FUZZ_CHECK(WaitClockMs() - start <= kReceivedSize + kConnectTimeoutMs + 1,
                    "GetCommError32 within a buffer's worth of receives");
 
-        start = g_fakeLink.nowMs;
+        start = WaitClockMs();
         CommIoParams read = {open.handle, 0, SEVRINPORT_BUFFER_SIZE, 0, 0};
         const int32_t n = ReadComm32(&read);
         FUZZ_CHECK(read.transferred >= 0 && read.transferred <= SEVRINPORT_BUFFER_SIZE, "a read within the buffer");
-        FUZZ_CHECK(g_fakeLink.nowMs - start <= kReadTimeoutMs + kConnectTimeoutMs + 1,
-                   "ReadComm32 within its time-out");
+        FUZZ_CHECK(WaitClockMs() - start <= kReadTimeoutMs + kConnectTimeoutMs + 1, "ReadComm32 within its time-out");
         if (!dropped)
             received.append(reinterpret_cast<const char *>(g_portContext.readBuffer),
                             static_cast<size_t>(read.transferred));

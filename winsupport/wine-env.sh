@@ -18,6 +18,8 @@
 #                     serves (network-env.sh)
 #   COM13             far end of the pty that a raw TCP relay serves
 #                     (network-env.sh)
+#   COM14, COM15 <-> COM16  the "adapter" cable: both numbers lead to its
+#                     near end, a USB adapter before and after a re-plug
 #   every other number up to 16: a path that does not exist
 # Every number 1..16 is mapped, so Wine gives the machine's own /dev/ttyS*
 # devices numbers above 16, which nothing here opens. Far ends can also be
@@ -91,6 +93,9 @@ WINE_REFUSED_PORT=$(wine_env_port kRefusedPort)
 WINE_UNMAPPED_PORT=$(wine_env_port kUnmappedPort)
 WINE_NETWORK_FAR_PORT=$(wine_env_port kNetworkFarPort)
 WINE_SOCKET_FAR_PORT=$(wine_env_port kSocketFarPort)
+WINE_ADAPTER_PORT=$(wine_env_port kAdapterPort)
+WINE_ADAPTER_REPLUG_PORT=$(wine_env_port kAdapterReplugPort)
+WINE_ADAPTER_FAR_PORT=$(wine_env_port kAdapterFarPort)
 
 # wine_env_link_of N: the Linux path that COMN is mapped to.
 wine_env_link_of() {
@@ -103,6 +108,8 @@ wine_env_link_of() {
         "$WINE_REFUSED_PORT") echo "$WINE_PORTS/not-a-device" ;;
         "$WINE_NETWORK_FAR_PORT") echo "$WINE_PORTS/netpty.far" ;;
         "$WINE_SOCKET_FAR_PORT") echo "$WINE_PORTS/netsock.far" ;;
+        "$WINE_ADAPTER_PORT" | "$WINE_ADAPTER_REPLUG_PORT") echo "$WINE_PORTS/adapter.1" ;;
+        "$WINE_ADAPTER_FAR_PORT") echo "$WINE_PORTS/adapter.2" ;;
         *) echo "$WINE_PORTS/missing-com$1" ;;
     esac
 }
@@ -290,10 +297,11 @@ wine_env_up() {
     wine_env_display || return 1
     wine_env_cable cable-a
     wine_env_cable cable-b
+    wine_env_cable adapter
     wine_env_loopback
     wine_env_control
     wine_env_wait_links "$WINE_PORTS/cable-a.1" "$WINE_PORTS/cable-a.2" "$WINE_PORTS/cable-b.1" \
-        "$WINE_PORTS/cable-b.2" "$WINE_PORTS/loopback" || return 1
+        "$WINE_PORTS/cable-b.2" "$WINE_PORTS/adapter.1" "$WINE_PORTS/adapter.2" "$WINE_PORTS/loopback" || return 1
     wine_env_hide_machine_ports
 }
 

@@ -28,5 +28,12 @@ const int kNetworkFarPort = 12;
 // The far end of a pseudo-terminal pair whose other end a raw TCP relay
 // serves (network-env.sh): what a socket:// port to it sends arrives here.
 const int kSocketFarPort = 13;
+// A USB serial adapter's own pseudo-terminal, for the tests whose registry
+// lists a fake adapter (the "adapter" cable): two numbers lead to its near
+// end, as a re-plug into another socket gives the same adapter another
+// number; the far end is the device behind the adapter.
+const int kAdapterPort = 14;
+const int kAdapterReplugPort = 15;
+const int kAdapterFarPort = 16;
 
 #endif

@@ -16,6 +16,11 @@ const size_t kWidePathSize = 520;
 
 bool WidePathOf(const char *path, wchar_t *wide, size_t size);
 bool Utf8PathOf(const wchar_t *wide, char *path, size_t size);
+// The full path of a module's file (NULL: the program's).
+bool ModulePathOf(void *module, char *path, size_t size);
+// The path made absolute against the current directory, as the platform
+// makes it; false, with its reason the thread's last error, when it cannot.
+bool FullPathOf(const char *path, char *full, size_t size);
 // Bytes of the ANSI code page as UTF-8; *written is their count, without
 // a terminator, which is added.
 bool Utf8FromAnsi(const char *ansi, size_t length, char *text, size_t size, size_t *written);

@@ -15,6 +15,25 @@ bool Utf8PathOf(const wchar_t *wide, char *path, size_t size) {
     return length > 0;
 }
 
+bool ModulePathOf(void *module, char *path, size_t size) {
+    wchar_t wide[kWidePathSize];
+    const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(module), wide, kWidePathSize);
+    if (length == 0 || length >= kWidePathSize) {
+        if (size > 0) path[0] = '\0';
+        return false;
+    }
+    return Utf8PathOf(wide, path, size);
+}
+
+bool FullPathOf(const char *path, char *full, size_t size) {
+    wchar_t wide[kWidePathSize];
+    wchar_t whole[kWidePathSize];
+    if (size > 0) full[0] = '\0';
+    if (!WidePathOf(path, wide, kWidePathSize)) return false;
+    const DWORD length = GetFullPathNameW(wide, kWidePathSize, whole, NULL);
+    return length != 0 && length < kWidePathSize && Utf8PathOf(whole, full, size);
+}
+
 bool Utf8FromAnsi(const char *ansi, size_t length, char *text, size_t size, size_t *written) {
     *written = 0;
     if (size == 0) return false;

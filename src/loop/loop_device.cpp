@@ -11,6 +11,7 @@
 #include "../text/bounded_text.h"
 #include "../thread/last_error.h"
 #include "../thread/thread_wait.h"
+#include "../thread/wait_clock.h"
 #include "loop_entry.h"
 
 #include <stddef.h>
@@ -147,17 +148,11 @@ int32_t Write(DeviceHandle handle, const void *bytes, uint32_t count, uint32_t *
     return DeviceFailure(kErrorInvalidHandle);
 }
 
-// What is left of budget ms since start, 0 once spent.
-uint32_t RemainingMs(uint64_t startUs, uint32_t budgetMs) {
-    const uint64_t spentMs = (ThreadClockUs() - startUs) / 1000;
-    return spentMs >= budgetMs ? 0 : budgetMs - static_cast<uint32_t>(spentMs);
-}
-
 int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *received) {
     *received = 0;
     if (!g_started) return DeviceFailure(kErrorInvalidHandle);
     uint8_t *to = static_cast<uint8_t *>(bytes);
-    const uint64_t start = ThreadClockUs();
+    const uint64_t start = WaitClockUs();
     {
         const Locked locked;
         LoopPort *p = FindPort(handle);
@@ -165,7 +160,8 @@ int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *receive
             *received += ByteQueueTake(&p->queue, to + *received, count - *received);
             if (*received == count) return 1;
             const uint32_t timeout = p->entry.readTimeoutMs;
-            const uint32_t wait = timeout == kLoopNoReadTimeout ? kWaitForever : RemainingMs(start, timeout);
+            const uint32_t wait =
+                timeout == kNoReadTimeout ? kWaitForever : DeadlineLeftMs(DeadlineFrom(start, timeout));
             if (wait == 0) return 1;
             ThreadWaitFor(&g_wait, wait);
             // Closed while it waited: what came stays counted.

@@ -9,9 +9,7 @@ const char kLoopScheme[] = "loop://";
 
 namespace {
 
-const EntryOption kOptions[] = {
-    {"read_timeout_ms", kOptionNumber, 0, kLoopMaxTimeoutMs, kLoopNoReadTimeout, NULL, "milliseconds"},
-};
+const EntryOption kOptions[] = {kReadTimeoutOption};
 
 bool HasScheme(const char *text) {
     char scheme[sizeof kLoopScheme];
@@ -24,7 +22,7 @@ bool HasScheme(const char *text) {
 const EntryOptions kLoopOptions = OptionTable(kOptions);
 
 bool ParseLoopEntry(const char *text, LoopEntry *entry, EntryReason *reason) {
-    entry->readTimeoutMs = kLoopNoReadTimeout;
+    entry->readTimeoutMs = kNoReadTimeout;
     if (!HasScheme(text)) return RefuseEntry(reason, "no loop:// at its start");
     const char *rest = text + sizeof kLoopScheme - 1;
     if (*rest != '\0' && *rest != '?') return RefuseEntry(reason, "loop:// takes no host and only ?read_timeout_ms=N");

@@ -10,15 +10,12 @@
 #include <stdint.h>
 
 extern const char kLoopScheme[]; // "loop://"
-const uint32_t kLoopNoReadTimeout = 0xffffffffu;
-// The longest read time-out taken: a day, as for network ports.
-const uint32_t kLoopMaxTimeoutMs = 86400000u;
 
 // The options above, as the one options reader takes them.
 extern const EntryOptions kLoopOptions;
 
 struct LoopEntry {
-    uint32_t readTimeoutMs; // kLoopNoReadTimeout when none
+    uint32_t readTimeoutMs; // kNoReadTimeout when none
 };
 
 // False for anything but exactly the form above (the scheme matched without

@@ -18,12 +18,12 @@ bool PeerKnown(const Connection *c) { return c->serverShown || c->echoed || c->n
 bool AllConfirmed(const Connection *c) { return c->confirmedMask == kAllSettings; }
 bool AllTold(const Connection *c) { return c->currentMask == kAllSettings; }
 
-// Receives until done holds, by start plus budget: 0, the connection's
+// Receives until done holds, by the deadline: 0, the connection's
 // failure, or kLinkTimedOut. While another thread receives, that thread
 // takes in what this one waits for.
-uint32_t WaitUntil(Connection *c, uint32_t start, uint32_t budget, bool (*done)(const Connection *)) {
+uint32_t WaitUntil(Connection *c, const WaitDeadline &deadline, bool (*done)(const Connection *)) {
     for (;;) {
-        const int32_t wait = RemainingMs(start, budget);
+        const int32_t wait = RemainingMs(deadline);
         {
             const SpinLockHeld held(&c->lock);
             if (done(c)) return 0;
@@ -46,8 +46,8 @@ uint32_t WaitUntil(Connection *c, uint32_t start, uint32_t budget, bool (*done)(
 }
 
 // Sends a request, as the one thread sending, by the deadline.
-uint32_t Request(Connection *c, const uint8_t *bytes, uint32_t count, uint32_t start) {
-    if (!TakeRole(&c->sender, start, c->url.connectTimeoutMs)) return kLinkTimedOut;
+uint32_t Request(Connection *c, const uint8_t *bytes, uint32_t count, const WaitDeadline &deadline) {
+    if (!TakeRole(&c->sender, deadline)) return kLinkTimedOut;
     const bool sent = SendToServer(c, bytes, count);
     SpinLockGive(&c->sender);
     return sent ? 0 : ConnectionFailure(c);
@@ -66,12 +66,11 @@ void Owe(Connection *c, uint8_t mask, bool current) {
 
 } // namespace
 
-uint32_t NegotiateComPort(Connection *c, uint32_t start) {
-    const uint32_t budget = c->url.connectTimeoutMs;
+uint32_t NegotiateComPort(Connection *c, const WaitDeadline &deadline) {
     uint8_t requests[32];
     const uint32_t n = TelnetOpeningRequests(&c->negotiation, requests, sizeof requests);
-    uint32_t error = Request(c, requests, n, start);
-    if (error == 0) error = WaitUntil(c, start, budget, OptionSettled);
+    uint32_t error = Request(c, requests, n, deadline);
+    if (error == 0) error = WaitUntil(c, deadline, OptionSettled);
     if (error != 0) return error;
     if (c->echoed) return kErrorBadNetResponse;
     if (c->negotiation.comPortRefused) return kErrorNotSupported;
@@ -89,8 +88,8 @@ uint32_t NegotiateComPort(Connection *c, uint32_t start) {
         const SpinLockHeld held(&c->lock);
         Owe(c, 1u << (kComSetBaudRate - 1), true);
     }
-    error = Request(c, question, length, start);
-    if (error == 0) error = WaitUntil(c, start, budget, PeerKnown);
+    error = Request(c, question, length, deadline);
+    if (error == 0) error = WaitUntil(c, deadline, PeerKnown);
     if (c->echoed) return kErrorBadNetResponse;
     if (error == 0 && c->negotiation.comPortRefused) return kErrorNotSupported;
     return error;
@@ -98,10 +97,10 @@ uint32_t NegotiateComPort(Connection *c, uint32_t start) {
 
 uint32_t ConfirmComPortSettings(Connection *c, const ComPortSettings &asked) {
     const LastErrorKept kept;
-    const uint32_t start = LinkNowMs();
+    const WaitDeadline deadline = DeadlineAfterMs(c->url.connectTimeoutMs);
     uint8_t request[64];
     const uint32_t n = ComPortSettingsRequest(&asked, request, sizeof request);
-    if (!TakeRole(&c->sender, start, c->url.connectTimeoutMs)) return kLinkTimedOut;
+    if (!TakeRole(&c->sender, deadline)) return kLinkTimedOut;
     {
         const SpinLockHeld held(&c->lock);
         c->asked = asked;
@@ -114,7 +113,7 @@ uint32_t ConfirmComPortSettings(Connection *c, const ComPortSettings &asked) {
     const bool sent = SendToServer(c, request, n);
     SpinLockGive(&c->sender);
     if (!sent) return ConnectionFailure(c);
-    const uint32_t error = WaitUntil(c, start, c->url.connectTimeoutMs, AllConfirmed);
+    const uint32_t error = WaitUntil(c, deadline, AllConfirmed);
     if (error != 0) return error;
     const SpinLockHeld held(&c->lock);
     if (c->mismatch) return kErrorInvalidParameter;
@@ -125,12 +124,12 @@ uint32_t ConfirmComPortSettings(Connection *c, const ComPortSettings &asked) {
 
 uint32_t AskCurrentSettings(Connection *c, ComPortSettings *current) {
     const LastErrorKept kept;
-    const uint32_t start = LinkNowMs();
+    const WaitDeadline deadline = DeadlineAfterMs(c->url.connectTimeoutMs);
     ComPortSettings none;
     memset(&none, 0, sizeof none);
     uint8_t request[64];
     const uint32_t n = ComPortSettingsRequest(&none, request, sizeof request);
-    if (!TakeRole(&c->sender, start, c->url.connectTimeoutMs)) return kLinkTimedOut;
+    if (!TakeRole(&c->sender, deadline)) return kLinkTimedOut;
     {
         const SpinLockHeld held(&c->lock);
         c->currentMask = 0;
@@ -139,7 +138,7 @@ uint32_t AskCurrentSettings(Connection *c, ComPortSettings *current) {
     const bool sent = SendToServer(c, request, n);
     SpinLockGive(&c->sender);
     if (!sent) return ConnectionFailure(c);
-    const uint32_t error = WaitUntil(c, start, c->url.connectTimeoutMs, AllTold);
+    const uint32_t error = WaitUntil(c, deadline, AllTold);
     if (error != 0) return error;
     const SpinLockHeld held(&c->lock);
     *current = c->current;

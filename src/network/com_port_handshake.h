@@ -11,10 +11,10 @@
 
 // Until the server takes the COM-PORT option and shows itself a server by
 // answering a question only a server answers (its current baud rate), by
-// start plus the map's connect time-out; also asks for the line errors to
-// be reported. 50 when the option is refused, kErrorBadNetResponse for an
-// echo.
-uint32_t NegotiateComPort(Connection *c, uint32_t start);
+// the open's deadline (its start plus the map's connect time-out); also
+// asks for the line errors to be reported. 50 when the option is refused,
+// kErrorBadNetResponse for an echo.
+uint32_t NegotiateComPort(Connection *c, const WaitDeadline &deadline);
 // Sends the four settings and waits, within the connect time-out, until
 // the server has answered each of these requests; a value confirmed other
 // than asked fails. The thread's last error is left as it was found.

@@ -16,10 +16,10 @@ LinkOptions OptionsOf(const PortUrl &url) {
 
 } // namespace
 
-uint32_t ConnectSocket(Connection *c, uint32_t start) {
+uint32_t ConnectSocket(Connection *c, const WaitDeadline &deadline) {
     LinkRefusals refusals;
     LinkOptions options = OptionsOf(c->url);
-    const int32_t left = RemainingMs(start, c->url.connectTimeoutMs);
+    const int32_t left = RemainingMs(deadline);
     options.connectTimeoutMs = static_cast<uint32_t>(left);
     const uint32_t error =
         left == 0 ? kLinkTimedOut : LinkConnect(c->url.host, c->url.port, options, &c->link, &refusals);
@@ -37,8 +37,8 @@ uint32_t ConnectSocket(Connection *c, uint32_t start) {
     return 0;
 }
 
-uint32_t ConnectToServer(Connection *c, uint32_t start) {
-    const uint32_t error = ConnectSocket(c, start);
+uint32_t ConnectToServer(Connection *c, const WaitDeadline &deadline) {
+    const uint32_t error = ConnectSocket(c, deadline);
     if (error != 0 || c->url.kind != kPortRfc2217) return error;
-    return NegotiateComPort(c, start);
+    return NegotiateComPort(c, deadline);
 }

@@ -6,12 +6,12 @@
 
 #include "network_connection.h"
 
-// Connects c's socket to c->url by start plus the connect time-out; 0, or
-// the error that refused it. The slot's Telnet and confirmation state
-// start afresh; its data stay.
-uint32_t ConnectSocket(Connection *c, uint32_t start);
-// Connects and, for rfc2217, negotiates the COM-PORT option, all by start
-// plus the connect time-out.
-uint32_t ConnectToServer(Connection *c, uint32_t start);
+// Connects c's socket to c->url by the deadline (the call's start plus the
+// connect time-out); 0, or the error that refused it. The slot's Telnet
+// and confirmation state start afresh; its data stay.
+uint32_t ConnectSocket(Connection *c, const WaitDeadline &deadline);
+// Connects and, for rfc2217, negotiates the COM-PORT option, all by the
+// one deadline.
+uint32_t ConnectToServer(Connection *c, const WaitDeadline &deadline);
 
 #endif

@@ -81,14 +81,15 @@ uint32_t TakeReceived(Connection *c, uint8_t *to, uint32_t count) {
     return n;
 }
 
-int32_t RemainingMs(uint32_t start, uint32_t budget) {
-    const uint32_t spent = LinkNowMs() - start;
-    return spent >= budget ? 0 : static_cast<int32_t>(budget - spent);
+int32_t RemainingMs(const WaitDeadline &deadline) {
+    const uint32_t left = DeadlineLeftMs(deadline);
+    if (left == kNoDeadlineMs) return kLinkWaitForever;
+    return left > 0x7fffffffu ? 0x7fffffff : static_cast<int32_t>(left);
 }
 
-bool TakeRole(SpinLock *role, uint32_t start, uint32_t budget) {
+bool TakeRole(SpinLock *role, const WaitDeadline &deadline) {
     while (!SpinLockTry(role)) {
-        if (budget != kNoReadTimeout && RemainingMs(start, budget) == 0) return false;
+        if (DeadlinePassed(deadline)) return false;
         ThreadPause(1);
     }
     return true;

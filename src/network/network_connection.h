@@ -12,6 +12,7 @@
 
 #include "../device/serial_device.h"
 #include "../thread/spin_lock.h"
+#include "../thread/wait_clock.h"
 #include "com_port_option.h"
 #include "port_url.h"
 #include "socket_link.h"
@@ -37,7 +38,7 @@ struct Connection {
     uint32_t retransmitRefusal; // what the platform refused a resend limit with, 0 when taken
     uint32_t receivedHead;
     uint32_t receivedCount;
-    uint32_t heardAtMs; // when a receive last brought bytes (a LinkNowMs reading)
+    uint32_t heardAtMs; // when a receive last brought bytes (a WaitClockMs reading)
 
     ComPortSettings asked;
     ComPortSettings confirmed;
@@ -93,11 +94,12 @@ bool SendToServer(Connection *c, const uint8_t *bytes, uint32_t count);
 void StoreReceived(Connection *c, uint8_t byte);
 uint32_t TakeReceived(Connection *c, uint8_t *to, uint32_t count);
 
-// What is left of budget ms since start (a LinkNowMs reading), 0 once spent.
-int32_t RemainingMs(uint32_t start, uint32_t budget);
+// What is left of the deadline, as a receive's wait: 0 once spent,
+// kLinkWaitForever without end.
+int32_t RemainingMs(const WaitDeadline &deadline);
 // Takes one of the connection's roles (receiver, sender), letting other
-// threads run while another thread has it, until budget ms from start
-// have passed (kNoReadTimeout: no limit); false if they pass first.
-bool TakeRole(SpinLock *role, uint32_t start, uint32_t budget);
+// threads run while another thread has it, until the deadline; false if
+// it passes first.
+bool TakeRole(SpinLock *role, const WaitDeadline &deadline);
 
 #endif

@@ -21,7 +21,7 @@
 namespace {
 
 DeviceHandle Open(const char *urlText, const char *) {
-    const uint32_t start = LinkNowMs();
+    const uint64_t start = WaitClockUs();
     PortUrl url;
     if (!ParsePortUrl(urlText, &url, NULL)) {
         SetThreadLastError(kErrorBadPathname);
@@ -39,7 +39,7 @@ DeviceHandle Open(const char *urlText, const char *) {
         c->url = url;
         CopyBounded(c->urlText, urlText, sizeof c->urlText);
         c->settings = StartingDeviceSettings();
-        refused = ConnectToServer(c, start);
+        refused = ConnectToServer(c, DeadlineFrom(start, url.connectTimeoutMs));
         if (refused != 0) ReleaseConnection(c);
     }
     if (refused != 0) {
@@ -67,13 +67,13 @@ uint32_t Reconnect(Connection *c) {
         return ConnectionFailure(c);
     }
     const LastErrorKept kept;
-    const uint32_t start = LinkNowMs();
+    const WaitDeadline deadline = DeadlineAfterMs(c->url.connectTimeoutMs);
     if (c->connected) LinkClose(&c->link);
     c->connected = false;
-    uint32_t error = ConnectSocket(c, start);
+    uint32_t error = ConnectSocket(c, deadline);
     SpinLockGive(&c->sender);
     SpinLockGive(&c->receiver);
-    if (error == 0 && c->url.kind == kPortRfc2217) error = NegotiateComPort(c, start);
+    if (error == 0 && c->url.kind == kPortRfc2217) error = NegotiateComPort(c, deadline);
     if (error == 0) error = ResendSettings(c);
     if (error != 0) {
         RecordFailure(c, error);

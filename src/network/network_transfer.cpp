@@ -32,7 +32,9 @@ uint32_t DataBytesSent(const uint8_t *data, uint32_t taken, uint32_t sentRaw, Po
 
 uint32_t SendData(Connection *c, const void *bytes, uint32_t count, uint32_t *written) {
     const LastErrorKept kept;
-    const uint32_t start = LinkNowMs();
+    const uint32_t start = WaitClockMs();
+    // Only another write, or a settings request, holds the sender.
+    const WaitDeadline deadline = c->url.writeTimeoutMs == 0 ? NoDeadline() : DeadlineAfterMs(c->url.writeTimeoutMs);
     // A server that went away is found before more bytes vanish into the
     // network: a look at the socket, what it finds kept for the next read.
     // Only a write that answers what the server has just sent (a request
@@ -47,9 +49,7 @@ uint32_t SendData(Connection *c, const void *bytes, uint32_t count, uint32_t *wr
     // Everything waiting is taken in: a drop sits behind what came before it.
     if (look) ReceiveWaiting(c);
     if (ConnectionFailure(c) != 0) return ConnectionFailure(c);
-    // Only another write, or a settings request, holds the sender.
-    const uint32_t budget = c->url.writeTimeoutMs == 0 ? kNoReadTimeout : c->url.writeTimeoutMs;
-    if (!TakeRole(&c->sender, start, budget)) return kLinkTimedOut;
+    if (!TakeRole(&c->sender, deadline)) return kLinkTimedOut;
     const uint8_t *data = static_cast<const uint8_t *>(bytes);
     uint8_t chunk[kChunkSize];
     uint32_t error = 0;
@@ -82,10 +82,10 @@ uint32_t SendData(Connection *c, const void *bytes, uint32_t count, uint32_t *wr
 uint32_t ReceiveData(Connection *c, void *bytes, uint32_t count, uint32_t *received) {
     const LastErrorKept kept;
     uint8_t *to = static_cast<uint8_t *>(bytes);
-    const uint32_t start = LinkNowMs();
     const uint32_t budget = c->url.readTimeoutMs;
+    const WaitDeadline deadline = budget == kNoReadTimeout ? NoDeadline() : DeadlineAfterMs(budget);
     for (;;) {
-        const int32_t wait = budget == kNoReadTimeout ? kLinkWaitForever : RemainingMs(start, budget);
+        const int32_t wait = RemainingMs(deadline);
         uint32_t failure = 0;
         {
             const SpinLockHeld held(&c->lock);

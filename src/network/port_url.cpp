@@ -70,7 +70,7 @@ const char *ReadHost(const char **p, char *host) {
 // A connect time-out of 0 would fail every open before the server could answer.
 const EntryOption kOptions[] = {
     {"connect_timeout_ms", kOptionNumber, 1, kMaxTimeoutMs, kDefaultConnectTimeoutMs, NULL, "milliseconds"},
-    {"read_timeout_ms", kOptionNumber, 0, kMaxTimeoutMs, kNoReadTimeout, NULL, "milliseconds"},
+    kReadTimeoutOption,
     {"write_timeout_ms", kOptionNumber, 0, kMaxTimeoutMs, kDefaultWriteTimeoutMs, NULL, "milliseconds"},
     {"keepalive_ms", kOptionNumber, 0, kMaxKeepAliveMs, kDefaultKeepAliveMs, NULL, "milliseconds"},
     {"reconnect", kOptionNumber, 0, 1, 0, NULL, NULL},

@@ -28,13 +28,10 @@
 enum PortKind { kPortRfc2217, kPortSocket };
 
 const uint32_t kDefaultConnectTimeoutMs = 3000;
-const uint32_t kNoReadTimeout = 0xffffffffu;
 const uint32_t kDefaultWriteTimeoutMs = 30000;
 const uint32_t kDefaultKeepAliveMs = 5000;
 // An hour: probes further apart would not find a dead path in good time.
 const uint32_t kMaxKeepAliveMs = 3600000u;
-// The longest time-out the map takes: a day.
-const uint32_t kMaxTimeoutMs = 86400000u;
 const size_t kMaxHostLength = 255;
 // The longest map entry read, its terminating zero included.
 const size_t kMaxPortUrlLength = kMaxSettingValue + 1;

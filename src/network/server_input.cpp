@@ -113,7 +113,7 @@ ReceiveOutcome ReceiveFromServer(Connection *c, int32_t waitMs, uint32_t *taken)
     if (taken != NULL) *taken = n;
     Answers answers;
     answers.count = 0;
-    const uint32_t heardAt = LinkNowMs();
+    const uint32_t heardAt = WaitClockMs();
     {
         const SpinLockHeld held(&c->lock);
         TakeIn(c, raw, n, &answers);

@@ -20,7 +20,7 @@ int32_t QueryServerSettings(DeviceHandle handle, ComPortSettings *current) {
 }
 
 uint32_t AskServerSettingsAt(const char *url, ComPortSettings *current) {
-    const uint32_t start = LinkNowMs();
+    const uint64_t start = WaitClockUs();
     PortUrl parsed;
     if (!ParsePortUrl(url, &parsed, NULL) || parsed.kind != kPortRfc2217) return kErrorBadPathname;
     Connection *c = FreeConnection();
@@ -28,7 +28,7 @@ uint32_t AskServerSettingsAt(const char *url, ComPortSettings *current) {
     const LastErrorKept kept;
     c->url = parsed;
     CopyBounded(c->urlText, url, sizeof c->urlText);
-    uint32_t failure = ConnectToServer(c, start);
+    uint32_t failure = ConnectToServer(c, DeadlineFrom(start, parsed.connectTimeoutMs));
     if (failure == 0 && QueryServerSettings(NameConnection(c), current) == 0) failure = ThreadLastError();
     ReleaseConnection(c);
     return failure;

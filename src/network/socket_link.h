@@ -66,7 +66,5 @@ uint32_t LinkSendAtOnce(LinkSocket *link, const void *bytes, uint32_t count);
 LinkOutcome LinkReceive(LinkSocket *link, void *bytes, uint32_t size, int32_t waitMs, uint32_t *received,
                         uint32_t *error);
 void LinkClose(LinkSocket *link);
-// A millisecond clock for deadlines; it may wrap.
-uint32_t LinkNowMs();
 
 #endif

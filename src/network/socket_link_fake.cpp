@@ -2,6 +2,7 @@
 
 #include "../text/c_string.h"
 #include "../thread/last_error.h"
+#include "../thread/wait_clock_fake.h"
 
 #include <string.h>
 
@@ -42,12 +43,6 @@ void LeaveLastError() {
     if (g_fakeLink.lastErrorLeft != 0) SetThreadLastError(g_fakeLink.lastErrorLeft);
 }
 
-uint32_t RealNowMs() {
-    return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
-}
-
 uint32_t Take(const void *bytes, uint32_t count, uint32_t limit) {
     FakeLink &l = g_fakeLink;
     uint32_t n = count < limit ? count : limit;
@@ -66,7 +61,8 @@ void FakeLinkReset() {
     memset(&g_fakeLink, 0, sizeof g_fakeLink);
     g_fakeLink.sendLimit = kFakeLinkNoLimit;
     g_fakeLink.atOnceRoom = kFakeLinkNoLimit;
-    g_fakeLink.nowMs = 1000;
+    // Time passes only as receives wait it out, or as a test makes it.
+    FakeClockStand();
 }
 
 void FakeLinkPeerSends(const void *bytes, uint32_t count) {
@@ -155,7 +151,7 @@ LinkOutcome LinkReceive(LinkSocket *, void *bytes, uint32_t size, int32_t waitMs
             *error = kLinkTimedOut;
             return kLinkFailed;
         }
-        l.nowMs += static_cast<uint32_t>(waitMs);
+        FakeClockPass(static_cast<uint64_t>(waitMs) * 1000);
         l.waitedMs += static_cast<uint32_t>(waitMs);
         return kLinkWaitedOut;
     }
@@ -164,7 +160,7 @@ LinkOutcome LinkReceive(LinkSocket *, void *bytes, uint32_t size, int32_t waitMs
     memcpy(bytes, l.toClient + l.toClientPos, n);
     l.toClientPos += n;
     g_arrived.notify_all(); // room for a sender
-    l.nowMs += l.msPerReceive;
+    if (!l.realTime) FakeClockPass(static_cast<uint64_t>(l.msPerReceive) * 1000);
     *received = n;
     return kLinkDone;
 }
@@ -174,9 +170,4 @@ void LinkClose(LinkSocket *) {
     LeaveLastError();
     ++g_fakeLink.closes;
     g_fakeLink.open = false;
-}
-
-uint32_t LinkNowMs() {
-    Held held;
-    return g_fakeLink.realTime ? RealNowMs() : g_fakeLink.nowMs;
 }

@@ -8,6 +8,8 @@
 #ifndef SEVRINPORT_NETWORK_SOCKET_LINK_FAKE_H
 #define SEVRINPORT_NETWORK_SOCKET_LINK_FAKE_H
 
+#include "../thread/wait_clock.h"
+#include "../thread/wait_clock_fake.h"
 #include "socket_link.h"
 
 const uint32_t kFakeLinkBytes = 65536;
@@ -46,8 +48,10 @@ struct FakeLink {
     int sends;    // platform sends, either kind
     int receives; // platform receives, those that waited out included
 
-    bool realTime; // waits take real time, and end early when the peer sends
-    uint32_t nowMs;
+    // Waits take real time, and end early when the peer sends (the clock
+    // runs: FakeClockRun); else a receive that waits out passes its time
+    // at once, on a clock that stands (FakeLinkReset stands it).
+    bool realTime;
     uint32_t waitedMs; // total time receives waited out
 
     // Left as the thread's last error by every call, as the sockets library

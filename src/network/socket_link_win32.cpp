@@ -5,6 +5,8 @@
 // library that never connects loads nothing and calls nothing here.
 #include "socket_link.h"
 
+#include "../thread/wait_clock.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 // After winsock2.h, which it needs.
@@ -199,7 +201,7 @@ uint32_t LinkConnect(const char *host, uint16_t port, const LinkOptions &options
     if (!LoadSockets()) return GetLastError();
     // The name's resolution counts against the connect time-out; the
     // platform cannot cut it short, so a slow name server can outlast it.
-    const DWORD start = GetTickCount();
+    const WaitDeadline deadline = DeadlineAfterMs(options.connectTimeoutMs);
     char service[8];
     (void)snprintf(service, sizeof service, "%u", static_cast<unsigned>(port)); // five digits at most
     addrinfo hints;
@@ -213,12 +215,12 @@ uint32_t LinkConnect(const char *host, uint16_t port, const LinkOptions &options
     uint32_t error = kLinkUnreachable;
     SOCKET s = INVALID_SOCKET;
     for (const addrinfo *a = found; a != NULL && error != 0; a = a->ai_next) {
-        const DWORD spent = GetTickCount() - start;
-        if (spent >= options.connectTimeoutMs) {
+        const uint32_t left = DeadlineLeftMs(deadline);
+        if (left == 0) {
             error = kLinkTimedOut;
             break;
         }
-        error = ConnectTo(a, options.connectTimeoutMs - spent, &s);
+        error = ConnectTo(a, left, &s);
     }
     g_calls.freeResolved(found);
     if (error != 0) return error;
@@ -277,5 +279,3 @@ LinkOutcome LinkReceive(LinkSocket *link, void *bytes, uint32_t size, int32_t wa
 }
 
 void LinkClose(LinkSocket *link) { g_calls.close(static_cast<SOCKET>(link->socket)); }
-
-uint32_t LinkNowMs() { return GetTickCount(); }

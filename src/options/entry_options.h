@@ -51,6 +51,15 @@ struct EntryOptionValues {
     size_t textLength[kMaxEntryOptions];
 };
 
+// No read_timeout_ms: a read waits for all it asked. The longest time-out
+// an entry takes is a day.
+const uint32_t kNoReadTimeout = 0xffffffffu;
+const uint32_t kMaxTimeoutMs = 86400000u;
+// The read_timeout_ms every kind takes, declared once so that a change to
+// it reaches every kind: a read ends after N ms with what came.
+constexpr EntryOption kReadTimeoutOption = {"read_timeout_ms", kOptionNumber, 0, kMaxTimeoutMs, kNoReadTimeout, NULL,
+                                            "milliseconds"};
+
 // Why an entry is refused, in words that follow "does not parse: ".
 const size_t kEntryReasonSize = 240;
 struct EntryReason {

@@ -5,6 +5,7 @@
 #include "../network/network_device.h"
 #include "../replay/replay_device.h"
 #include "../text/bounded_text.h"
+#include "../usb/adapter_device.h"
 #include "map_grammar.h"
 
 #include <string.h>
@@ -13,6 +14,9 @@ const MapDevice kMapDevices[] = {
     {"network", &kNetworkDevice, kNetworkHandleTag},
     {"loop", &kLoopDevice, kLoopHandleTag},
     {"replay", &kReplayDevice, kReplayHandleTag},
+    // These two hand out the machine's own kernel handle.
+    {"usb", &kUsbAdapterDevice, 0},
+    {"renumbered", &kRenumberedDevice, 0},
 };
 const size_t kMapDeviceCount = sizeof kMapDevices / sizeof kMapDevices[0];
 

@@ -4,12 +4,10 @@
 #include "../network/port_url.h"
 #include "../replay/replay_entry.h"
 #include "../text/c_string.h"
+#include "../usb/adapter_text.h"
+#include "../usb/usb_entry.h"
 
 #include <string.h>
-
-static_assert(kNoReadTimeout == kMapNoReadTimeout && kLoopNoReadTimeout == kMapNoReadTimeout &&
-                  kReplayNoReadTimeout == kMapNoReadTimeout,
-              "one value for no read time-out");
 
 namespace {
 
@@ -34,6 +32,21 @@ bool ParseReplay(const char *entry, MapEntryFacts *facts, EntryReason *reason) {
     facts->readTimeoutMs = options.readTimeoutMs;
     return true;
 }
+
+bool ParseUsb(const char *entry, MapEntryFacts *, EntryReason *reason) {
+    UsbEntry usb;
+    return ParseUsbEntry(entry, &usb, reason);
+}
+
+bool ParseRenumbered(const char *entry, MapEntryFacts *, EntryReason *reason) {
+    int32_t number = 0;
+    return ParseRenumberEntry(entry, &number, reason);
+}
+
+// Both open the machine's own port, whose handle the checker treats as any
+// local port's.
+const char kMachinePortSettings[] = "the machine's own port took the settings, as its driver does";
+const char kMachinePortShow[] = "the machine's own port's: portcheck show of the number it opens reads its driver";
 
 const char kServerReadEnds[] = " or the connection drops";
 const char kServerReadLimit[] = "before the connection ended";
@@ -78,6 +91,20 @@ const MapGrammar kMapGrammars[] = {
       "is there",
       "", "with no time-out", "nothing to ask: replay:// answers as the recorded device did, and no wire is there",
       DescribeReplayEntry, false}},
+    {kUsbScheme,
+     NULL,
+     ParseUsb,
+     &kUsbOptions,
+     "usb",
+     {"machine's own", ", on the adapter the entry finds", kMachinePortSettings, "", "with no time-out",
+      kMachinePortShow, DescribeUsbEntry, false, true}},
+    {NULL,
+     IsRenumberEntry,
+     ParseRenumbered,
+     NULL,
+     "renumbered",
+     {"machine's own", ", the machine's own port", kMachinePortSettings, "", "with no time-out", kMachinePortShow,
+      DescribeRenumberedEntry, false, true}},
 };
 const size_t kMapGrammarCount = sizeof kMapGrammars / sizeof kMapGrammars[0];
 
@@ -123,7 +150,7 @@ const MapGrammar *GrammarOfEntry(const char *entry) {
 }
 
 bool ParseMapEntry(const char *entry, MapEntryFacts *facts, EntryReason *reason) {
-    facts->readTimeoutMs = kMapNoReadTimeout;
+    facts->readTimeoutMs = kNoReadTimeout;
     const MapGrammar *grammar = GrammarOfEntry(entry);
     if (grammar == NULL) return RefuseUnclaimed(entry, reason);
     return grammar->parse(entry, facts, reason);

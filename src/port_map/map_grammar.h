@@ -24,12 +24,9 @@
 
 #include <stdint.h>
 
-// The one value for "no read time-out" every kind's entry uses.
-const uint32_t kMapNoReadTimeout = 0xffffffffu;
-
 // What every kind's entry tells, once it parses.
 struct MapEntryFacts {
-    uint32_t readTimeoutMs; // kMapNoReadTimeout when none
+    uint32_t readTimeoutMs; // kNoReadTimeout when none
 };
 
 // The port checker's words for a kind. Each is a whole phrase, to follow
@@ -59,6 +56,9 @@ struct MapKindWords {
     // The check must not start without read_timeout_ms: nothing but the
     // connection's end ends a read that meets silence.
     bool needsReadTimeout;
+    // The entry opens the machine's own port and hands out its kernel
+    // handle, which the checker sets its time-outs on as on any local port.
+    bool machinesOwnPort;
 };
 
 struct MapGrammar {

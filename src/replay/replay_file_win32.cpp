@@ -2,6 +2,8 @@
 // offset, so the replay's several readers of one file share one handle.
 #include "replay_file.h"
 
+#include "../files/wide_path.h"
+
 #include <windows.h>
 
 // Opened for overlapped reading: a port, a pipe or a FIFO then neither
@@ -9,7 +11,9 @@
 // handle's own lock is never waited on. Anything but a file is refused
 // before a byte is read: a read is what would wait on a silent far end.
 uint32_t ReplayFileOpen(const char *path, ReplayFile *file) {
-    const HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+    wchar_t wide[kWidePathSize];
+    if (!WidePathOf(path, wide, kWidePathSize)) return ERROR_INVALID_NAME;
+    const HANDLE h = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, NULL);
     if (h == INVALID_HANDLE_VALUE) return GetLastError();
     if (GetFileType(h) != FILE_TYPE_DISK) {

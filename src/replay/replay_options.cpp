@@ -15,7 +15,7 @@ const EntryOption kOptions[] = {
     {"process", kOptionNumber, 1, 0xffffffffu, 0, NULL, NULL},
     {"session", kOptionNumber, 1, 0x7fffffff, 0, NULL, NULL},
     {"port", kOptionNumber, 1, 0x7fffffff, 0, NULL, NULL},
-    {"read_timeout_ms", kOptionNumber, 0, kReplayMaxTimeoutMs, kReplayNoReadTimeout, NULL, "milliseconds"},
+    kReadTimeoutOption,
 };
 
 } // namespace
@@ -24,7 +24,7 @@ const EntryOptions kReplayOptions = OptionTable(kOptions);
 
 void DefaultReplayOptions(ReplayOptions *options) {
     memset(options, 0, sizeof *options);
-    options->readTimeoutMs = kReplayNoReadTimeout;
+    options->readTimeoutMs = kNoReadTimeout;
 }
 
 bool ParseReplayOptions(const char *query, ReplayOptions *options, ReplayRefusal *refusal) {

@@ -20,9 +20,6 @@
 
 #include <stdint.h>
 
-const uint32_t kReplayNoReadTimeout = 0xffffffffu;
-// The longest read time-out taken: a day, as for network ports.
-const uint32_t kReplayMaxTimeoutMs = 86400000u;
 // The code an entry whose options do not parse is refused with:
 // ERROR_BAD_PATHNAME, as for a network port's entry.
 const uint32_t kErrorBadReplayOptions = 161;

@@ -1,5 +1,6 @@
 #include "replay_path.h"
 
+#include "../files/wide_path.h"
 #include "../frame/library_module.h"
 
 #include <windows.h>
@@ -17,11 +18,10 @@ bool IsRelative(const char *path) {
 } // namespace
 
 bool ReplayFullPath(const char *path, char *full, size_t size) {
-    char joined[MAX_PATH * 2];
+    char joined[kWidePathSize * 3];
     const char *whole = path;
     if (IsRelative(path)) {
-        const DWORD length = GetModuleFileNameA(g_libraryModule, joined, MAX_PATH);
-        if (length == 0 || length >= MAX_PATH) return false;
+        if (!ModulePathOf(g_libraryModule, joined, sizeof joined)) return false;
         char *slash = strrchr(joined, '\\');
         char *folderEnd = slash != NULL ? slash + 1 : joined;
         const size_t rest = strlen(path) + 1;
@@ -29,6 +29,5 @@ bool ReplayFullPath(const char *path, char *full, size_t size) {
         memcpy(folderEnd, path, rest);
         whole = joined;
     }
-    const DWORD length = GetFullPathNameA(whole, static_cast<DWORD>(size), full, NULL);
-    return length != 0 && length < size;
+    return FullPathOf(whole, full, size);
 }

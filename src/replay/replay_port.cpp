@@ -5,6 +5,7 @@
 #include "../device/starting_settings.h"
 #include "../diag/log_entry.h"
 #include "../text/bounded_text.h"
+#include "../thread/wait_clock.h"
 
 #include <string.h>
 
@@ -39,10 +40,6 @@ int32_t Report(const ReplayStep &step) {
     if (!step.failed) return 1;
     SetThreadLastError(step.error);
     return 0;
-}
-
-uint32_t WaitMs(uint64_t us) {
-    return us >= 0xfffffffeull * 1000 ? 0xfffffffeu : static_cast<uint32_t>((us + 999) / 1000);
 }
 
 void LogRefusal(const char *path, const ReplayRefusal &refusal) {
@@ -126,28 +123,24 @@ int32_t ReplayPortRead(ReplayPort *port, void *bytes, uint32_t count, uint32_t *
     ReplayStep step;
     {
         const LastErrorKept kept;
-        const uint64_t start = ThreadClockUs();
         const uint32_t timeoutMs = port->script.options.readTimeoutMs;
+        const WaitDeadline deadline = timeoutMs == kNoReadTimeout ? NoDeadline() : DeadlineAfterMs(timeoutMs);
         const Inside inside(port);
         for (;;) {
             if (port->closed) {
                 step = ReplayStep{kStepDone, 0, true, kErrorInvalidHandle, 0};
                 break;
             }
-            const uint64_t now = ThreadClockUs();
+            const uint64_t now = WaitClockUs();
             step = ReplayScriptRead(&port->script, static_cast<uint8_t *>(bytes), count, now);
             if (step.kind == kStepDone) break;
-            uint64_t waitUs = 0xffffffffffffffffull;
-            if (timeoutMs != kReplayNoReadTimeout) {
-                const uint64_t deadline = start + static_cast<uint64_t>(timeoutMs) * 1000;
-                if (now >= deadline) {
-                    step = ReplayStep{kStepDone, 0, false, 0, 0};
-                    break;
-                }
-                waitUs = deadline - now;
+            uint64_t waitUs = DeadlineLeftUs(deadline, now);
+            if (waitUs == 0) {
+                step = ReplayStep{kStepDone, 0, false, 0, 0};
+                break;
             }
             if (step.kind == kStepWaitUntil && step.untilUs - now < waitUs) waitUs = step.untilUs - now;
-            ThreadWaitFor(&port->wait, waitUs == 0xffffffffffffffffull ? kWaitForever : WaitMs(waitUs));
+            ThreadWaitFor(&port->wait, WaitMsFor(waitUs));
         }
     }
     *received = step.count;
@@ -169,7 +162,7 @@ int32_t ReplayPortQueryLineStatus(ReplayPort *port, LineStatus *status) {
     {
         const LastErrorKept kept;
         const Inside inside(port);
-        step = ReplayScriptQuery(&port->script, ThreadClockUs(), status);
+        step = ReplayScriptQuery(&port->script, WaitClockUs(), status);
     }
     return Report(step);
 }

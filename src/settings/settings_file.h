@@ -26,4 +26,7 @@ SettingsFileOpened SettingsFileOpen(const char *path, void **file, uint32_t *err
 bool SettingsFileRead(void *file, char *bytes, size_t size, size_t *got, uint32_t *error);
 void SettingsFileClose(void *file);
 
+// Text of an ANSI file, in the platform's code page, as UTF-8 (AnsiToUtf8).
+bool SettingsTextAsUtf8(const char *ansi, size_t length, char *text, size_t size, size_t *written);
+
 #endif

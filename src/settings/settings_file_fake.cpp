@@ -144,3 +144,21 @@ bool SettingsFileRead(void *file, char *bytes, size_t size, size_t *got, uint32_
 }
 
 void SettingsFileClose(void *file) { (void)file; }
+
+// The tests' code page is Latin-1: each byte is the character of its value.
+bool SettingsTextAsUtf8(const char *ansi, size_t length, char *text, size_t size, size_t *written) {
+    size_t n = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(ansi[i]);
+        if (n + (c < 0x80 ? 1 : 2) >= size) return false;
+        if (c < 0x80) {
+            text[n++] = static_cast<char>(c);
+        } else {
+            text[n++] = static_cast<char>(0xc0 | c >> 6);
+            text[n++] = static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    text[n] = '\0';
+    *written = n;
+    return true;
+}

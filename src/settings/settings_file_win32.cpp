@@ -1,7 +1,8 @@
-// The settings file through the platform's file calls, found beside the
-// library's own module, never in the current directory.
+// The settings file through the platform's wide file calls, found beside
+// the library's own module, never in the current directory.
 #include "settings_file.h"
 
+#include "../files/wide_path.h"
 #include "../frame/library_module.h"
 #include "settings_keys.h"
 
@@ -9,16 +10,16 @@
 
 bool SettingsFilePath(char *path, size_t size) {
     char module[kSettingsPathSize];
-    const DWORD length = GetModuleFileNameA(g_libraryModule, module, sizeof module);
-    if (length == 0 || length >= sizeof module) return false;
-    return SettingsPathBeside(module, path, size);
+    return ModulePathOf(g_libraryModule, module, sizeof module) && SettingsPathBeside(module, path, size);
 }
 
 SettingsFileOpened SettingsFileOpen(const char *path, void **file, uint32_t *error) {
+    wchar_t wide[kWidePathSize];
+    if (!WidePathOf(path, wide, kWidePathSize)) return kSettingsFileMissing;
     // Asking costs one call and leaves nothing open.
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return kSettingsFileMissing;
+    if (GetFileAttributesW(wide) == INVALID_FILE_ATTRIBUTES) return kSettingsFileMissing;
     // Shared every way, so that an editor holding the file open stops nothing.
-    const HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+    const HANDLE handle = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (handle == INVALID_HANDLE_VALUE) {
         *error = GetLastError();
@@ -40,3 +41,7 @@ bool SettingsFileRead(void *file, char *bytes, size_t size, size_t *got, uint32_
 }
 
 void SettingsFileClose(void *file) { CloseHandle(static_cast<HANDLE>(file)); }
+
+bool SettingsTextAsUtf8(const char *ansi, size_t length, char *text, size_t size, size_t *written) {
+    return Utf8FromAnsi(ansi, length, text, size, written);
+}

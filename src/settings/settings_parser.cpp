@@ -69,7 +69,8 @@ void EndLine(SettingsSplitter *s, SettingsLineSink sink, void *context) {
     if (s->number == 1) {
         // UTF-16 in either order, even with no NUL in it.
         if (StartsWith(text, length, "\xff\xfe", 2) || StartsWith(text, length, "\xfe\xff", 2)) s->notText = true;
-        if (StartsWith(text, length, kUtf8Mark, 3)) text += 3, length -= 3;
+        s->marked = StartsWith(text, length, kUtf8Mark, 3);
+        if (s->marked) text += 3, length -= 3;
     }
     if (!s->notText) sink(Classify(text, length, s->cut, s->number), context);
     s->length = 0;
@@ -89,7 +90,42 @@ size_t WithoutQuotes(const char **text, size_t length) {
 
 void SplitterReset(SettingsSplitter *splitter) { memset(splitter, 0, sizeof *splitter); }
 
+void Utf8ScanFeed(Utf8Scan *scan, const char *bytes, size_t count) {
+    for (size_t i = 0; i < count && !scan->invalid; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x80) scan->pastAscii = true;
+        if (scan->needed > 0) {
+            scan->invalid = c < scan->low || c > scan->high;
+            --scan->needed;
+            scan->low = 0x80;
+            scan->high = 0xbf;
+            continue;
+        }
+        scan->low = 0x80;
+        scan->high = 0xbf;
+        if (c < 0x80) continue;
+        // The lead byte says how many follow, and where the first of them
+        // must lie so that the form is the shortest and no surrogate.
+        if (c >= 0xc2 && c <= 0xdf) {
+            scan->needed = 1;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            scan->needed = 2;
+            if (c == 0xe0) scan->low = 0xa0;
+            if (c == 0xed) scan->high = 0x9f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            scan->needed = 3;
+            if (c == 0xf0) scan->low = 0x90;
+            if (c == 0xf4) scan->high = 0x8f;
+        } else {
+            scan->invalid = true;
+        }
+    }
+}
+
+bool Utf8ScanValid(const Utf8Scan &scan) { return !scan.invalid && scan.needed == 0; }
+
 void SplitterFeed(SettingsSplitter *s, const char *bytes, size_t count, SettingsLineSink sink, void *context) {
+    if (!s->notText) Utf8ScanFeed(&s->scan, bytes, count);
     for (size_t i = 0; i < count && !s->notText; ++i) {
         const char c = bytes[i];
         const bool endContinues = s->afterReturn && c == '\n';
@@ -111,6 +147,8 @@ void SplitterFeed(SettingsSplitter *s, const char *bytes, size_t count, Settings
 void SplitterEnd(SettingsSplitter *s, SettingsLineSink sink, void *context) {
     if (!s->notText && (s->length > 0 || s->cut)) EndLine(s, sink, context);
 }
+
+bool SplitterReadUtf8(const SettingsSplitter &s) { return s.marked || (s.scan.pastAscii && Utf8ScanValid(s.scan)); }
 
 bool NameIs(const char *name, size_t length, const char *wanted) {
     for (size_t i = 0; i < length; ++i)
@@ -157,8 +195,27 @@ void LookupInText(const char *text, size_t length, const char *section, const ch
     SplitterReset(&splitter);
     SplitterFeed(&splitter, text, length, LookupLine, &lookup);
     SplitterEnd(&splitter, LookupLine, &lookup);
+    found->ansi = !SplitterReadUtf8(splitter);
     if (splitter.notText) {
         memset(found, 0, sizeof *found);
         found->source = kSettingsUnreadable;
     }
+}
+
+void ValueAsUtf8(SettingFound *found, AnsiToUtf8 convert) {
+    if (!found->ansi) return;
+    found->ansi = false;
+    Utf8Scan scan;
+    memset(&scan, 0, sizeof scan);
+    Utf8ScanFeed(&scan, found->value, found->length);
+    if (!scan.pastAscii || found->state == kSettingAbsent) return;
+    char text[kMaxSettingValue + 1];
+    size_t length = 0;
+    if (found->state == kSettingPresent && convert(found->value, found->length, text, sizeof text, &length)) {
+        memcpy(found->value, text, length + 1);
+        found->length = length;
+        return;
+    }
+    // Named by its bytes as written, never used.
+    found->state = kSettingTooLong;
 }

@@ -14,6 +14,9 @@
 //     so a file saved on any system keeps its line numbers.
 //   - A UTF-8 byte order mark at the start is skipped; a file holding a
 //     NUL byte (UTF-16, say) is no text and is not read at all.
+//   - The file is UTF-8 when it begins with that mark, or when its bytes
+//     are all valid UTF-8 with at least one past ASCII; else it is ANSI,
+//     the platform's code page. The reader hands every value on as UTF-8.
 //
 // Pure code over bytes handed in, in fixed memory: the library feeds it the
 // file as it reads it, the port checker a file it read whole.
@@ -50,6 +53,19 @@ struct SettingsLine {
 
 typedef void (*SettingsLineSink)(const SettingsLine &line, void *context);
 
+// Whether bytes, fed in pieces of any size, are all valid UTF-8: no
+// overlong form, no surrogate, nothing past U+10FFFF.
+struct Utf8Scan {
+    bool pastAscii; // a byte above 0x7f
+    bool invalid;
+    uint8_t needed;    // continuation bytes still to come
+    uint8_t low, high; // the range of the next one
+};
+
+void Utf8ScanFeed(Utf8Scan *scan, const char *bytes, size_t count);
+// All valid, and not cut in the middle of a character.
+bool Utf8ScanValid(const Utf8Scan &scan);
+
 // Splits bytes, fed in pieces of any size, into lines.
 struct SettingsSplitter {
     char line[kMaxSettingsLine];
@@ -57,6 +73,8 @@ struct SettingsSplitter {
     bool cut;
     bool notText;     // a NUL byte was seen: nothing is handed on after it
     bool afterReturn; // the last byte ended a line with CR: a LF next is part of that end
+    bool marked;      // the file began with a UTF-8 byte order mark
+    Utf8Scan scan;
     uint32_t number;
 };
 
@@ -64,6 +82,8 @@ void SplitterReset(SettingsSplitter *splitter);
 void SplitterFeed(SettingsSplitter *splitter, const char *bytes, size_t count, SettingsLineSink sink, void *context);
 // The last line, when the file does not end with a line feed.
 void SplitterEnd(SettingsSplitter *splitter, SettingsLineSink sink, void *context);
+// After the end: whether the file read is UTF-8, else ANSI.
+bool SplitterReadUtf8(const SettingsSplitter &splitter);
 
 bool NameIs(const char *name, size_t length, const char *wanted);
 
@@ -82,6 +102,7 @@ enum SettingsSource {
 struct SettingFound {
     SettingsSource source;
     uint32_t error;
+    bool ansi; // the file is ANSI: value holds its bytes as written, until ValueAsUtf8
     SettingState state;
     uint32_t line;        // the key's line used, 0 when absent
     uint32_t sectionLine; // the section's first copy, 0 when none
@@ -104,6 +125,14 @@ void LookupLine(const SettingsLine &line, void *lookup);
 
 // The whole lookup over a file's bytes held in memory.
 void LookupInText(const char *text, size_t length, const char *section, const char *key, SettingFound *found);
+
+// Text of the ANSI code page as UTF-8, terminated; *written its length.
+// False when it does not convert or does not fit.
+typedef bool (*AnsiToUtf8)(const char *ansi, size_t length, char *text, size_t size, size_t *written);
+
+// The value of a key found in an ANSI file made UTF-8, as every value is
+// handed on; one that no longer fits in kMaxSettingValue is too long.
+void ValueAsUtf8(SettingFound *found, AnsiToUtf8 convert);
 
 // One pair of surrounding quotes taken off, as a value's; returns the new length.
 size_t WithoutQuotes(const char **text, size_t length);

@@ -8,8 +8,8 @@
 namespace {
 
 // Feeds the whole file, as it reads, to sink; false when it is missing or
-// cannot be read as text.
-bool ReadLines(SettingsLineSink sink, void *context, uint32_t *error) {
+// cannot be read as text. *utf8 says how it read.
+bool ReadLines(SettingsLineSink sink, void *context, bool *utf8, uint32_t *error) {
     char path[kSettingsPathSize];
     void *file = NULL;
     const SettingsFileOpened opened =
@@ -24,13 +24,30 @@ bool ReadLines(SettingsLineSink sink, void *context, uint32_t *error) {
         SplitterFeed(&splitter, chunk, got, sink, context);
     SettingsFileClose(file);
     if (read) SplitterEnd(&splitter, sink, context);
+    *utf8 = SplitterReadUtf8(splitter);
     return read && !splitter.notText;
+}
+
+void NoLine(const SettingsLine &line, void *context) {
+    (void)line;
+    (void)context;
+}
+
+// A name or value of the file as UTF-8 into text (kMaxSettingValue + 1
+// bytes), cut to what the library shows.
+void Shown(const char *bytes, size_t length, bool ansi, char *text) {
+    if (length > kMaxSettingValue) length = kMaxSettingValue;
+    size_t written = 0;
+    if (ansi && SettingsTextAsUtf8(bytes, length, text, kMaxSettingValue + 1, &written)) return;
+    if (length > 0) memcpy(text, bytes, length);
+    text[length] = '\0';
 }
 
 struct SectionVisit {
     const char *section;
     SettingVisitor visit;
     void *context;
+    bool ansi;
     bool inFirstCopy;
     bool seen;
 };
@@ -46,12 +63,8 @@ void VisitKeyLine(const SettingsLine &line, void *context) {
     if (line.kind != kLineKey || !v->inFirstCopy) return;
     char key[kMaxSettingValue + 1];
     char value[kMaxSettingValue + 1];
-    const size_t keyLength = line.nameLength < kMaxSettingValue ? line.nameLength : kMaxSettingValue;
-    const size_t valueLength = line.valueLength < kMaxSettingValue ? line.valueLength : kMaxSettingValue;
-    memcpy(key, line.name, keyLength);
-    key[keyLength] = '\0';
-    if (line.value != NULL) memcpy(value, line.value, valueLength);
-    value[line.value != NULL ? valueLength : 0] = '\0';
+    Shown(line.name, line.nameLength, v->ansi, key);
+    Shown(line.value, line.value != NULL ? line.valueLength : 0, v->ansi, value);
     v->visit(key, value, v->context);
 }
 
@@ -69,9 +82,12 @@ bool SettingsFileThere(char *path, size_t size) {
 
 void ForEachSetting(const char *section, SettingVisitor visit, void *context) {
     const LastErrorKept kept;
-    SectionVisit v = {section, visit, context, false, false};
+    // Once to learn how the file reads, then to hand its keys on.
+    bool utf8 = true;
     uint32_t error = 0;
-    ReadLines(VisitKeyLine, &v, &error);
+    if (!ReadLines(NoLine, NULL, &utf8, &error)) return;
+    SectionVisit v = {section, visit, context, !utf8, false, false};
+    ReadLines(VisitKeyLine, &v, &utf8, &error);
 }
 
 void FindSetting(const char *section, const char *key, SettingFound *found) {
@@ -102,5 +118,8 @@ void FindSetting(const char *section, const char *key, SettingFound *found) {
         memset(found, 0, sizeof *found);
         found->source = kSettingsUnreadable;
         found->error = read ? 0 : error;
+        return;
     }
+    found->ansi = !SplitterReadUtf8(splitter);
+    ValueAsUtf8(found, SettingsTextAsUtf8);
 }

@@ -9,9 +9,12 @@
 #ifndef SEVRINPORT_THREAD_THREAD_WAIT_H
 #define SEVRINPORT_THREAD_THREAD_WAIT_H
 
+#include "wait_clock.h"
+
 #include <stdint.h>
 
-const uint32_t kWaitForever = 0xffffffffu;
+// A wait without end: what a deadline without end leaves to wait.
+const uint32_t kWaitForever = kNoDeadlineMs;
 
 // Room for either side's objects, in place: nothing is allocated.
 struct ThreadWait {
@@ -23,12 +26,11 @@ void ThreadWaitEnd(ThreadWait *wait);
 void ThreadWaitLock(ThreadWait *wait);
 void ThreadWaitUnlock(ThreadWait *wait);
 // Called with the lock held: lets it go, waits until woken or ms have
-// passed (kWaitForever: no limit), and takes it again. It may return early;
+// passed on the library's clock (wait_clock.h; kWaitForever: no limit),
+// and takes it again. It may return early;
 // the caller checks again what it waits for.
 void ThreadWaitFor(ThreadWait *wait, uint32_t ms);
 // Called with the lock held: every waiter goes on.
 void ThreadWaitWakeAll(ThreadWait *wait);
-// A monotonic clock, in microseconds.
-uint64_t ThreadClockUs();
 
 #endif

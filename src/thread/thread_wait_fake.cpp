@@ -1,11 +1,16 @@
 #include "thread_wait.h"
 
+#include "wait_clock.h"
+#include "wait_clock_fake.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 
 namespace {
+
+const uint64_t kSliceUs = 2000;
 
 struct Parts {
     std::mutex lock;
@@ -35,14 +40,19 @@ void ThreadWaitFor(ThreadWait *wait, uint32_t ms) {
     if (ms == kWaitForever) {
         p.woken.wait(held);
     } else {
-        p.woken.wait_for(held, std::chrono::milliseconds(ms));
+        // Measured on the library's clock, in slices: time a test makes pass
+        // at once ends the wait, and a clock that stands moves by each
+        // slice waited out, so that the wait still ends.
+        const WaitDeadline deadline = DeadlineAfterMs(ms);
+        for (uint64_t left = ms * 1000ull; left > 0; left = DeadlineLeftUs(deadline, WaitClockUs())) {
+            const uint64_t slice = left < kSliceUs ? left : kSliceUs;
+            if (p.woken.wait_for(held, std::chrono::microseconds(static_cast<int64_t>(slice))) ==
+                std::cv_status::no_timeout)
+                break;
+            if (FakeClockStanding()) FakeClockPass(slice);
+        }
     }
     p.held = std::move(held);
 }
 
 void ThreadWaitWakeAll(ThreadWait *wait) { Of(wait).woken.notify_all(); }
-
-uint64_t ThreadClockUs() {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
-}

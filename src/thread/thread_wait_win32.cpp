@@ -88,13 +88,3 @@ void ThreadWaitWakeAll(ThreadWait *wait) {
     Parts &p = Of(wait);
     if (p.woken != NULL && p.waiting > 0) g_event.set(p.woken);
 }
-
-uint64_t ThreadClockUs() {
-    LARGE_INTEGER frequency;
-    LARGE_INTEGER now;
-    if (!QueryPerformanceFrequency(&frequency) || !QueryPerformanceCounter(&now) || frequency.QuadPart == 0)
-        return static_cast<uint64_t>(GetTickCount()) * 1000;
-    const uint64_t ticks = static_cast<uint64_t>(now.QuadPart);
-    const uint64_t perSecond = static_cast<uint64_t>(frequency.QuadPart);
-    return ticks / perSecond * 1000000 + ticks % perSecond * 1000000 / perSecond;
-}

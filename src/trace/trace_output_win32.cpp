@@ -6,14 +6,21 @@
 // not), and a reader of the lines is never held up.
 #include "trace_output.h"
 
+#include "../files/wide_path.h"
+
 #include <windows.h>
 
 static HANDLE g_traceFile = INVALID_HANDLE_VALUE;
 
 bool TraceFileOpen(const char *path) {
+    wchar_t wide[kWidePathSize];
+    if (!WidePathOf(path, wide, kWidePathSize)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
     // Read access as well: a file lock asks for it.
     g_traceFile =
-        CreateFileA(path, GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+        CreateFileW(wide, GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     return g_traceFile != INVALID_HANDLE_VALUE;
 }
@@ -49,7 +56,10 @@ bool TraceFileAppend(const char *text, size_t length) {
 }
 
 bool TraceFileReplace(const char *from, const char *to) {
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+    wchar_t wideFrom[kWidePathSize];
+    wchar_t wideTo[kWidePathSize];
+    return WidePathOf(from, wideFrom, kWidePathSize) && WidePathOf(to, wideTo, kWidePathSize) &&
+           MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 void TraceDebuggerLine(const char *line) { OutputDebugStringA(line); }

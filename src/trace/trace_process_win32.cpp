@@ -1,6 +1,7 @@
 // The process, its threads and its clock as Win32 gives them.
 #include "trace_process.h"
 
+#include "../files/wide_path.h"
 #include "../frame/library_module.h"
 
 #include <windows.h>
@@ -31,29 +32,24 @@ uint32_t TraceThreadId() { return GetCurrentThreadId(); }
 
 uint32_t TraceProcessId() { return GetCurrentProcessId(); }
 
-void TraceImageName(char *name, size_t size) {
-    const DWORD length = GetModuleFileNameA(NULL, name, static_cast<DWORD>(size));
-    if (length == 0 || length >= size) name[0] = '\0';
-}
+void TraceImageName(char *name, size_t size) { ModulePathOf(NULL, name, size); }
 
-void TraceLibraryPath(char *path, size_t size) {
-    const DWORD length = GetModuleFileNameA(g_libraryModule, path, static_cast<DWORD>(size));
-    if (length == 0 || length >= size) path[0] = '\0';
-}
+void TraceLibraryPath(char *path, size_t size) { ModulePathOf(g_libraryModule, path, size); }
 
+// Read wide, so that a path outside the ANSI code page comes through whole.
 size_t TraceEnvironment(const char *name, char *value, size_t size) {
-    const DWORD length = GetEnvironmentVariableA(name, value, static_cast<DWORD>(size));
-    if (length == 0 || length >= size) {
+    wchar_t wideName[64];
+    wchar_t wide[kWidePathSize];
+    const bool named = WidePathOf(name, wideName, sizeof wideName / sizeof wideName[0]);
+    const DWORD length = named ? GetEnvironmentVariableW(wideName, wide, kWidePathSize) : 0;
+    if (length == 0 || length >= kWidePathSize || !Utf8PathOf(wide, value, size)) {
         value[0] = '\0';
         return 0;
     }
-    return length;
+    return strlen(value);
 }
 
-bool TraceFullPath(const char *path, char *full, size_t size) {
-    const DWORD length = GetFullPathNameA(path, static_cast<DWORD>(size), full, NULL);
-    return length != 0 && length < size;
-}
+bool TraceFullPath(const char *path, char *full, size_t size) { return FullPathOf(path, full, size); }
 
 static DWORD g_callSlot = TLS_OUT_OF_INDEXES;
 static CRITICAL_SECTION g_writerLock;

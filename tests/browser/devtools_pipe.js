@@ -87,10 +87,19 @@ class Browser {
   }
 
   async close() {
-    try { await Promise.race([this.send('Browser.close'), new Promise((r) => setTimeout(r, 3000))]); } catch (e) { /* gone */ }
-    this.child.kill('SIGKILL');
-    await this.exited;
-    fs.rmSync(this.profile, { recursive: true, force: true });
+    // Asked to close, it ends its helpers first; killed only if it hangs.
+    this.send('Browser.close').catch(() => {});
+    const ended = await Promise.race([this.exited.then(() => true), new Promise((r) => setTimeout(() => r(false), 5000))]);
+    if (!ended) {
+      this.child.kill('SIGKILL');
+      await this.exited;
+    }
+    // Its helper processes may still be writing the profile a moment.
+    try {
+      fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    } catch (e) {
+      console.log('note: the browser profile ' + this.profile + ' is left: ' + e.message);
+    }
   }
 }
 
@@ -141,8 +150,11 @@ class Page {
     await this.send('Input.dispatchMouseEvent', { type, x, y, button: type === 'mouseMoved' ? 'none' : 'left', clickCount: 1 });
   }
 
+  // The page down to its content's end, no empty space below.
   async screenshot(file) {
-    const { data } = await this.send('Page.captureScreenshot', { format: 'png' });
+    const height = await this.evaluate('Math.ceil(document.querySelector("main").getBoundingClientRect().bottom)');
+    const clip = { x: 0, y: 0, width: await this.evaluate('document.documentElement.clientWidth'), height, scale: 1 };
+    const { data } = await this.send('Page.captureScreenshot', { format: 'png', clip });
     fs.writeFileSync(file, Buffer.from(data, 'base64'));
   }
 

@@ -43,8 +43,21 @@ view() {
     if [ "$status" != 0 ] || [ ! -s "$1.html" ]; then
         echo "FAIL: portcheck view $1.txt: exit $status"; cat "$1.out" "$1.err"; exit 1
     fi
-    read -r seconds kilobytes <"$1.usage"
-    echo "[ figures ] portcheck view $1.txt: $(stat -c %s "$1.txt") bytes in $seconds s, at most $((kilobytes / 1024)) MB resident"
+    figures "portcheck view" "$1"
+}
+
+# figures WHAT NAME: the time and memory of the run that NAME.usage holds.
+figures() {
+    local seconds kilobytes
+    read -r seconds kilobytes <"$2.usage"
+    echo "[ figures ] $1 $2.txt ($(stat -c %s "$2.txt") bytes): $seconds s, at most $((kilobytes / 1024)) MB resident"
+}
+
+# summarise NAME: portcheck replay's summary of NAME.txt, in one pass too.
+summarise() {
+    /usr/bin/time -f '%e %M' -o "$1.usage" timeout -k 5 120 "$WINE_ENV_WINE" "$BUILD/bin/portcheck.exe" replay "$1.txt" \
+        >"$1.summary" 2>&1 || { echo "FAIL: portcheck replay $1.txt"; tail -3 "$1.summary"; exit 1; }
+    figures "portcheck replay" "$1"
 }
 
 case "$mode" in
@@ -56,7 +69,10 @@ case "$mode" in
     budget)
         "$WINE_ENV_WINE" "$BUILD/bin/make_recording.exe" long full-size-long.txt
         "$WINE_ENV_WINE" "$BUILD/bin/make_recording.exe" short full-size-short.txt
-        for name in full-size-long full-size-short; do view "$name"; done
+        for name in full-size-long full-size-short; do
+            view "$name"
+            summarise "$name"
+        done
         ;;
     scale)
         # COM1's far end becomes the scale for this run.

@@ -46,7 +46,7 @@ TEST(MapEntryOptions, EveryKindReadsItsOptionsByOneRule) {
         {"loop://?READ_TIMEOUT_MS=5", true, 5, NULL},
         {"replay://x.txt?READ_TIMEOUT_MS=5&TIMING=recorded", true, 5, NULL},
         // Words in any case, and still only the words there are.
-        {"replay://x.txt?timing=FAST&on_divergence=Fail", true, kMapNoReadTimeout, NULL},
+        {"replay://x.txt?timing=FAST&on_divergence=Fail", true, kNoReadTimeout, NULL},
         {"replay://x.txt?timing=slow", false, 0, "timing is not fast or recorded"},
         {"replay://x.txt?on_divergence=", false, 0, "on_divergence is not silent or fail"},
         // A value out of range is refused, never wrapped.
@@ -103,8 +103,8 @@ TEST(MapEntryOptions, EachEntryMeetsItsKindsRow) {
         }
     }
     const EntryCase unclaimed[] = {
-        {"lop://", false, 0, "an unknown scheme (rfc2217://, socket://, loop:// and replay:// are known)"},
-        {"h:1", false, 0, "no scheme at its start (rfc2217://, socket://, loop:// and replay:// are known)"},
+        {"lop://", false, 0, "an unknown scheme (rfc2217://, socket://, loop://, replay:// and usb:// are known)"},
+        {"h:1", false, 0, "no scheme at its start (rfc2217://, socket://, loop://, replay:// and usb:// are known)"},
         {"loop://x", false, 0, "loop:// takes no host and only ?read_timeout_ms=N"},
         {"replay://?timing=fast", false, 0, "no recording named"},
     };

@@ -103,9 +103,9 @@ TEST_F(NetworkConnection, OnlyAPeerThatAnswersAsAServerIsTakenForOne) {
         script.acceptComPort = c.accept;
         script.echo = c.echo;
         script.answerQuestions = c.answerQuestions;
-        const uint32_t start = g_fakeLink.nowMs;
+        const uint32_t start = WaitClockMs();
         EXPECT_EQ(-1, OpenMapped(script));
-        EXPECT_LE(g_fakeLink.nowMs - start, 400u);
+        EXPECT_LE(WaitClockMs() - start, 400u);
         EXPECT_EQ(c.code, ThreadLastError());
         EXPECT_FALSE(g_fakeLink.open);
         EXPECT_EQ(0, g_dialogRecorder.count);
@@ -176,7 +176,7 @@ TEST_F(NetworkConnection, TheWholeNegotiationKeepsToTheConnectTimeOut) {
             g_fakeLink.receiveError = 0;
         }
         g_fakeLink.msPerReceive = c.optionAnswerMs;
-        const uint32_t start = g_fakeLink.nowMs;
+        const uint32_t start = WaitClockMs();
         if (c.reconnecting) {
             server_.Start(silent);
             EXPECT_EQ(-1, Write("?", &io));
@@ -186,7 +186,7 @@ TEST_F(NetworkConnection, TheWholeNegotiationKeepsToTheConnectTimeOut) {
             EXPECT_EQ(-1, OpenMapped(silent));
             EXPECT_EQ(kTimedOut, ThreadLastError());
         }
-        EXPECT_LE(g_fakeLink.nowMs - start, 400u);
+        EXPECT_LE(WaitClockMs() - start, 400u);
     }
 }
 

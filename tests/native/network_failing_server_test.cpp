@@ -139,7 +139,7 @@ TEST_F(FailingServer, AWriteLooksFirstUnlessTheServerWasHeardUnder50MsAgo) {
             if (c.afterAWrite) {
                 ASSERT_EQ(1, Write("!", &io));
             }
-            g_fakeLink.nowMs += c.sinceHeardMs;
+            FakeClockPass(c.sinceHeardMs * 1000ull);
             g_fakeLink.receiveError = kGracefulClose; // the server has gone since
             ForgetSent();
             const std::string logBefore = ReadLogFile();
@@ -190,19 +190,19 @@ TEST_F(FailingServer, NoStreamOfNonDataHoldsACallPastItsDeadline) {
         g_fakeLink.atOnceRoom = 30;  // the socket takes ten answers, then is full
         const uint32_t sentBefore = g_fakeLink.fromClientCount;
 
-        uint32_t start = g_fakeLink.nowMs;
+        uint32_t start = WaitClockMs();
         CommIoParams io;
         EXPECT_EQ(0, Read(10, &io));
-        EXPECT_LE(g_fakeLink.nowMs - start, 251u) << "ReadComm32";
+        EXPECT_LE(WaitClockMs() - start, 251u) << "ReadComm32";
         EXPECT_LE(g_fakeLink.fromClientCount - sentBefore, 30u) << "answers waited for";
 
-        start = g_fakeLink.nowMs;
+        start = WaitClockMs();
         EXPECT_NE(0, Query().ok);
-        EXPECT_LE(g_fakeLink.nowMs - start, kReceivedSize / 64 + 1) << "GetCommError32";
+        EXPECT_LE(WaitClockMs() - start, kReceivedSize / 64 + 1) << "GetCommError32";
 
-        start = g_fakeLink.nowMs;
+        start = WaitClockMs();
         EXPECT_EQ(0, SetState(19200, 0, 8, 1));
-        EXPECT_LE(g_fakeLink.nowMs - start, 401u) << "SetCommState32";
+        EXPECT_LE(WaitClockMs() - start, 401u) << "SetCommState32";
         EXPECT_EQ(kTimedOut, g_fakeDevice.lastError);
     }
 }

@@ -76,7 +76,7 @@ TEST_F(NetworkPort, UnreachableRefusingOrSilentServersAndBadEntriesAreRefusedOpe
          "an unknown option (connect_timeout_ms, read_timeout_ms, write_timeout_ms, keepalive_ms and reconnect are "
          "known)"},
         {"unknown scheme", "telnet://127.0.0.1:23", 0, true, true, 0,
-         "an unknown scheme (rfc2217://, socket://, loop:// and replay:// are known)"},
+         "an unknown scheme (rfc2217://, socket://, loop://, replay:// and usb:// are known)"},
         // A digit above an option's maximum is no value of it, however short.
         {"reconnect past 1", "rfc2217://127.0.0.1:4001?reconnect=5", 0, true, true, 0, "reconnect is not 0 or 1"},
         {"keep-alive past an hour", "socket://127.0.0.1:4001?keepalive_ms=3600001", 0, true, true, 0,

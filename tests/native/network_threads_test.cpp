@@ -38,6 +38,7 @@ TEST_F(NetworkThreads, AReaderAWriterAndALineQueryNeverWaitForEachOther) {
     ASSERT_GT(handle, 0);
     g_fakeLink.peer = Echo;
     g_fakeLink.realTime = true;
+    FakeClockRun();
 
     std::atomic<bool> writing{true};
     std::atomic<long> slowestWrite{0}, slowestQuery{0};
@@ -81,6 +82,7 @@ TEST_F(NetworkThreads, AReaderAWriterAndALineQueryNeverWaitForEachOther) {
     query.join();
     reader.join();
     g_fakeLink.realTime = false;
+    FakeClockStand();
 
     EXPECT_EQ(0, failures.load());
     EXPECT_LT(slowestWrite.load(), kShortMs) << "a write waited behind a read";

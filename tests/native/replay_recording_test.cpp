@@ -332,7 +332,7 @@ TEST(ReplayOptionsTest, TakesItsOptionsAndRefusesTheRest) {
     EXPECT_EQ(0u, o.readTimeoutMs);
     ASSERT_TRUE(ParseReplayOptions(NULL, &o, &why));
     EXPECT_FALSE(o.recordedTiming);
-    EXPECT_EQ(kReplayNoReadTimeout, o.readTimeoutMs);
+    EXPECT_EQ(kNoReadTimeout, o.readTimeoutMs);
 
     const char *refused[] = {"timing=slow",
                              "session=0",

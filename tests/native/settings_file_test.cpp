@@ -9,6 +9,7 @@
 
 #include "network/socket_link_fake.h"
 #include "oracles/log_entries.h"
+#include "settings/settings_file.h"
 #include "settings/settings_file_fake.h"
 #include "settings/settings_parser.h"
 #include "thread/last_error.h"
@@ -99,6 +100,57 @@ TEST(SettingsRules, LinesEndAtCrLfAtLfAndAtCrAlone) {
         EXPECT_EQ(c.value, std::string(found.value, found.length));
         EXPECT_EQ(c.line, found.line);
         EXPECT_EQ(1u, found.sectionLine);
+    }
+}
+
+// A file is UTF-8 by its mark, or when all its bytes are valid UTF-8 with
+// one past ASCII; else ANSI (in the tests, Latin-1), and every value is
+// handed on as UTF-8. The one ANSI file that changes meaning is one whose
+// bytes happen to be valid UTF-8: "Ã¼" saved as ANSI reads as "ü".
+TEST(SettingsRules, AFileIsUtf8ByItsMarkOrItsBytesElseAnsi) {
+    const std::string longAnsi(300, '\xdc');
+    const struct {
+        const char *what;
+        std::string text;
+        bool ansi;
+        SettingState state;
+        std::string value; // as handed on
+    } cases[] = {
+        {"ASCII only", "[Trace]\nOutput=a.txt\n", true, kSettingPresent, "a.txt"},
+        {"UTF-8",
+         "[Trace]\nOutput=\xc3\x9c"
+         "bung.txt\n",
+         false, kSettingPresent,
+         "\xc3\x9c"
+         "bung.txt"},
+        {"UTF-8 of three and four bytes", "[Trace]\nOutput=\xe2\x82\xac\xf0\x9f\x93\x88\n", false, kSettingPresent,
+         "\xe2\x82\xac\xf0\x9f\x93\x88"},
+        {"the mark, whatever follows", "\xef\xbb\xbf[Trace]\nOutput=\xdc\n", false, kSettingPresent, "\xdc"},
+        {"ANSI",
+         "[Trace]\nOutput=\xdc"
+         "bung.txt\n",
+         true, kSettingPresent,
+         "\xc3\x9c"
+         "bung.txt"},
+        {"ANSI that is valid UTF-8 reads as UTF-8", "[Trace]\nOutput=\xc3\xbc\n", false, kSettingPresent, "\xc3\xbc"},
+        {"an overlong form", "[Trace]\nOutput=\xc0\xaf\n", true, kSettingPresent, "\xc3\x80\xc2\xaf"},
+        {"a surrogate", "[Trace]\nOutput=\xed\xa0\x80\n", true, kSettingPresent, "\xc3\xad\xc2\xa0\xc2\x80"},
+        {"past U+10FFFF", "[Trace]\nOutput=\xf4\x90\x80\x80\n", true, kSettingPresent,
+         "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80"},
+        {"cut at the end of the file", "[Trace]\nOutput=\xc3\x9c\n;\xc3", true, kSettingPresent, "\xc3\x83\xc2\x9c"},
+        {"one line of ANSI makes the whole file ANSI", "[Trace]\nOutput=\xc3\x9c\n; caf\xe9\n", true, kSettingPresent,
+         "\xc3\x83\xc2\x9c"},
+        {"ANSI too long once it is UTF-8", "[Trace]\nOutput=" + longAnsi + "\n", true, kSettingTooLong, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingFound found;
+        LookupInText(c.text.data(), c.text.size(), "Trace", "Output", &found);
+        EXPECT_EQ(c.ansi, found.ansi);
+        ValueAsUtf8(&found, SettingsTextAsUtf8);
+        EXPECT_FALSE(found.ansi);
+        EXPECT_EQ(c.state, found.state);
+        if (c.state == kSettingPresent) EXPECT_EQ(c.value, std::string(found.value, found.length));
     }
 }
 
@@ -434,6 +486,25 @@ TEST_F(TraceSettings, AnOutputIntoAKeptFileIsRefusedAndNothingIsWritten) {
         if (c.kept != nullptr) EXPECT_EQ("MZ", FileContent(c.kept));
         FakeSettingsClear();
     }
+}
+
+} // namespace
+
+namespace {
+
+// An ANSI file's names reach the library as UTF-8: the trace file's name,
+// and the settings lines under its first line.
+TEST_F(TraceSettings, AnAnsiFilesNamesAreUsedAsUtf8) {
+    FakeSettingsText("[Trace]\nOutput=tr-\xdc.txt\n[Ports]\nCOM3=replay://\xdc"
+                     "bung.txt\n");
+    TraceStart();
+    ASSERT_TRUE(g_traceOn);
+    TraceStop();
+    const std::string trace = FileContent("tr-\xc3\x9c.txt");
+    EXPECT_NE(std::string::npos, trace.find("    settings   [Ports] COM3=\"replay://\\xc3\\x9c"
+                                            "bung.txt\"\r\n"))
+        << trace;
+    EXPECT_EQ("", FileContent("tr-\xdc.txt"));
 }
 
 } // namespace

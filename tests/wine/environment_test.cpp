@@ -39,9 +39,10 @@ TEST(WineEnvironmentTest, PortsLeadWhereTheLayoutSays) {
         const char *link; // under the environment's ports directory; NULL: a path that does not exist
     };
     const Case cases[] = {
-        {kLoopbackPort, "/loopback"},   {kCablePort, "/cable-a.1"},        {kCableFarPort, "/cable-a.2"},
-        {kWideCablePort, "/cable-b.1"}, {kWideCableFarPort, "/cable-b.2"}, {kRefusedPort, "/not-a-device"},
-        {kUnmappedPort, NULL},          {kNetworkFarPort, "/netpty.far"},  {kSocketFarPort, "/netsock.far"},
+        {kLoopbackPort, "/loopback"},   {kCablePort, "/cable-a.1"},         {kCableFarPort, "/cable-a.2"},
+        {kWideCablePort, "/cable-b.1"}, {kWideCableFarPort, "/cable-b.2"},  {kRefusedPort, "/not-a-device"},
+        {kUnmappedPort, NULL},          {kNetworkFarPort, "/netpty.far"},   {kSocketFarPort, "/netsock.far"},
+        {kAdapterPort, "/adapter.1"},   {kAdapterReplugPort, "/adapter.1"}, {kAdapterFarPort, "/adapter.2"},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const std::string target = TargetOf(cases[i].port);

@@ -5,6 +5,7 @@
 #include "support/settings_kit.h"
 
 #include "oracles/log_entries.h"
+#include "oracles/recording.h"
 
 #include <algorithm>
 
@@ -159,5 +160,74 @@ TEST_F(SettingsFileTest, AnOutputIntoAFileTheLibraryKeepsIsRefused) {
         EXPECT_EQ(oracle::SettingNotice(kit_ + "\\Sevrinport.ini", 2, "[Trace] Output", c.output, c.problem,
                                         "the trace is off"),
                   LogContent());
+    }
+}
+
+// Names outside ASCII, in a file saved as UTF-8 (with its mark or without)
+// or as ANSI, or in the environment: the replay reads the recording of that
+// name, and the trace goes to the file of that name and rotates to its .old
+// name, never to one spelt from the bytes in another code page.
+TEST_F(SettingsFileTest, NamesOutsideAsciiReachTheFilesTheyName) {
+    wchar_t ansiName[8] = {};
+    ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, "\xdc", 1, ansiName, 8), 0);
+    const struct {
+        const char *what;
+        std::string mark, name; // the file's bytes for the name
+        std::wstring wide;      // the name it must reach
+        bool fromVariable;      // the trace's path in SEVRINPORT_TRACE, not the file
+    } cases[] = {
+        {"UTF-8", "",
+         "\xc3\x9c"
+         "bung",
+         L"\u00dc"
+         L"bung",
+         false},
+        {"UTF-8 with its mark", "\xef\xbb\xbf",
+         "\xc3\x9c"
+         "bung",
+         L"\u00dc"
+         L"bung",
+         false},
+        {"ANSI", "",
+         "\xdc"
+         "bung",
+         std::wstring(ansiName) + L"bung", false},
+        {"the variable", "",
+         "\xc3\x9c"
+         "bung",
+         L"\u00dc"
+         L"bung",
+         true},
+    };
+    oracle::Recording scale;
+    scale.Open(kRefusedPort, 96).Write("W\r").Read("12.5 kg\r\n").Close(96);
+    const std::wstring kit(kit_.begin(), kit_.end());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.wide[0] == 0xfffd || c.wide[0] == L'?') continue; // no such character in this code page
+        const std::wstring recording = kit + L"\\" + c.wide + L".txt";
+        const std::wstring trace = L"tr-" + c.wide + L".txt";
+        ASSERT_TRUE(scale.SaveAs(kit_ + "\\recording.txt"));
+        ASSERT_TRUE(MoveFileExW((kit + L"\\recording.txt").c_str(), recording.c_str(), MOVEFILE_REPLACE_EXISTING));
+        const std::string output = c.fromVariable ? "" : "Output=tr-" + c.name + ".txt\r\n";
+        Write(c.mark + "[Trace]\r\n" + output + "Limit=1K\r\n[Ports]\r\nCOM" + std::to_string(kRefusedPort) +
+              "=replay://" + c.name + ".txt\r\n");
+        SetEnvironmentVariableW(L"SEVRINPORT_TRACE", c.fromVariable ? trace.c_str() : NULL);
+        ASSERT_TRUE(library_.Load(kit_ + "\\Sevrinport.dll")) << library_.error();
+        SetEnvironmentVariableW(L"SEVRINPORT_TRACE", NULL);
+        OpenCommParams open = {kRefusedPort, 0, 0, 0};
+        const int32_t handle = dll().OpenComm32(&open);
+        EXPECT_GT(handle, 0) << LogContent();
+        CloseCommParams close = {handle};
+        if (handle > 0) dll().CloseComm32(&close);
+        for (int i = 0; i < 40; ++i) dll().WriteBuff32("past the limit, so that the trace rotates");
+        library_.Unload();
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(trace.c_str()));
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((trace + L".old").c_str()));
+        EXPECT_EQ(3u, scratch_.Files().size()) << "the trace, its old file and nothing else beside the kit";
+        EXPECT_EQ("", LogContent());
+        DeleteFileW(trace.c_str());
+        DeleteFileW((trace + L".old").c_str());
+        DeleteFileW(recording.c_str());
     }
 }

@@ -7,8 +7,8 @@
 namespace {
 
 std::string ReadLimit(uint32_t ms) {
-    return ms == kMapNoReadTimeout ? "no read_timeout_ms: a read waits for every byte it asks for"
-                                   : "a read ends after " + std::to_string(ms) + " ms";
+    return ms == kNoReadTimeout ? "no read_timeout_ms: a read waits for every byte it asks for"
+                                : "a read ends after " + std::to_string(ms) + " ms";
 }
 
 } // namespace

@@ -45,7 +45,7 @@ std::string LineIsServersText(const MappedPort &mapped) {
 } // namespace
 
 std::string StartRefusal(const MappedPort &mapped, const CheckOptions &options) {
-    if (!mapped.parses || !mapped.grammar->words.needsReadTimeout || mapped.facts.readTimeoutMs != kMapNoReadTimeout)
+    if (!mapped.parses || !mapped.grammar->words.needsReadTimeout || mapped.facts.readTimeoutMs != kNoReadTimeout)
         return "";
     const std::string option = (mapped.url.find('?') == std::string::npos ? "?" : "&") +
                                std::string("read_timeout_ms=") + std::to_string(options.timeoutMs);
@@ -62,7 +62,7 @@ std::string PlannedLineText(const MappedPort &mapped, const CheckOptions &option
 
 std::string PlannedReadText(const MappedPort &mapped, const CheckOptions &options) {
     if (!mapped.parses) return "reads wait " + std::to_string(options.timeoutMs) + " ms beyond the line time";
-    std::string reads = mapped.facts.readTimeoutMs == kMapNoReadTimeout
+    std::string reads = mapped.facts.readTimeoutMs == kNoReadTimeout
                             ? "reads wait for every byte they ask for (the map sets no read_timeout_ms)"
                             : "reads end after the map's read_timeout_ms=" + std::to_string(mapped.facts.readTimeoutMs);
     if (LineIsServers(mapped)) reads += "; " + LineIsServersText(mapped) + "; " + LineSummary(options) + " is not set";
@@ -81,9 +81,13 @@ std::vector<std::string> MappedPortNotes(const MappedPort &mapped, const CheckOp
     const std::string port = PortName(options.port);
     std::vector<std::string> notes;
     if (!IsLibraryMadeHandle(handle)) {
-        if (!mapped.url.empty())
+        if (mapped.parses && mapped.grammar->words.machinesOwnPort) {
+            notes.push_back(port + " = " + mapped.url + " opened the machine's own port: handle " +
+                            std::to_string(handle) + " is its kernel handle, set up as any local port's");
+        } else if (!mapped.url.empty()) {
             notes.push_back(port + " is mapped to " + mapped.url + " in " + mapped.settingsFile + ", but handle " +
                             std::to_string(handle) + " is a local port's: this library does not read the map");
+        }
         return notes;
     }
     const std::string kind = HandleWordOf(mapped.url);
@@ -94,7 +98,7 @@ std::vector<std::string> MappedPortNotes(const MappedPort &mapped, const CheckOp
         notes.push_back("the map's entry does not read as a " + kind + " port here: its read time-out is not known");
     if (!mapped.parses) return notes;
     const MapKindWords &words = *WordsOf(mapped);
-    if (mapped.facts.readTimeoutMs == kMapNoReadTimeout)
+    if (mapped.facts.readTimeoutMs == kNoReadTimeout)
         notes.push_back("the map sets no read_timeout_ms: each read waits until every byte it asked for has come" +
                         std::string(words.readEndsToo) + ", and --timeout does not apply");
     else
@@ -111,6 +115,6 @@ std::vector<std::string> MappedPortNotes(const MappedPort &mapped, const CheckOp
 std::string ReadLimitText(const MappedPort &mapped, const CheckOptions &options, int32_t handle) {
     if (!IsLibraryMadeHandle(handle)) return "within " + std::to_string(options.timeoutMs) + " ms";
     if (!mapped.parses) return "within the map's read time-out";
-    if (mapped.facts.readTimeoutMs == kMapNoReadTimeout) return WordsOf(mapped)->readLimitNone;
+    if (mapped.facts.readTimeoutMs == kNoReadTimeout) return WordsOf(mapped)->readLimitNone;
     return "within the map's read_timeout_ms=" + std::to_string(mapped.facts.readTimeoutMs);
 }

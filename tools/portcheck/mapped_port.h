@@ -25,7 +25,7 @@ struct MappedPort {
     std::string refusal;              // why the library refuses the entry; "" when it opens it
     const MapGrammar *grammar = NULL; // the entry's kind, once it is used
     bool parses = false;
-    MapEntryFacts facts = {kMapNoReadTimeout};
+    MapEntryFacts facts = {kNoReadTimeout};
 };
 
 // The map's entry for COMn in settingsFile, read and judged as the library

@@ -24,7 +24,7 @@ struct CheckOptions {
     std::string dllPath = "Sevrinport.dll";
     bool dllGiven = false;
     std::string settingsPath;  // settings: the file, its folder or a DLL beside it; "" for the DLL's
-    std::string recordingPath; // replay, view: the trace or hand-written device read
+    std::string recordingPath; // replay, view: the trace or hand-written device read, as given (ANSI)
     std::string pagePath;      // view: --output, the page written; "" for beside the recording
 };
 

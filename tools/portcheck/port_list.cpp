@@ -5,30 +5,77 @@
 #include "network_ports.h"
 #include "platform_text.h"
 #include "port_probe.h"
-#include "ports_class.h"
+#include "usb/adapter_search.h"
+#include "usb/present_ports.h"
 #include "winsupport/dialog_watcher.h"
 #include "winsupport/sevrinport_binding.h"
 
 #include <windows.h>
 
 #include <stdio.h>
+#include <string.h>
 
+#include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
 std::string OrDash(const std::string &text) { return text.empty() ? "-" : text; }
+
+// What the machine's device manager knows of each present port, by number.
+struct KnownPort {
+    const PresentPort *port;
+    const UsbIdentity *usb;
+    size_t index; // in the search
+};
+
+// For a USB port, the line to paste into [Ports], and what tells it apart
+// from the others of its kind.
+std::string EntryToPaste(const AdapterSearch &search, size_t index) {
+    char buffer[1024];
+    BoundedText text = TextIn(buffer, sizeof buffer);
+    const AdapterPick pick = AppendPickingEntry(search.ports, search.listed, index, &text);
+    std::string line = std::string("entry to paste: COM1=") + buffer + " (COM1: the number the application opens)";
+    std::string alike;
+    for (size_t i = 0; i < search.listed; ++i) {
+        const UsbIdentity &other = search.ports[i];
+        if (i == index || other.portNumber <= 0 || strcmp(other.vendor, search.ports[index].vendor) != 0 ||
+            strcmp(other.product, search.ports[index].product) != 0)
+            continue;
+        alike += (alike.empty() ? "" : ", ") + PortName(other.portNumber);
+    }
+    if (pick == kPickedByLocation)
+        line += "; told apart from " + alike +
+                " only by the socket it is in: in another socket, or after the hubs enumerate anew, it needs "
+                "another entry";
+    if (pick == kPickedByNothing) line += "; alike in all an entry can say with " + alike + ": no entry picks it";
+    return line;
+}
+
+std::string UsbWords(const UsbIdentity &usb) {
+    std::string words = "USB vendor " + std::string(usb.vendor) + " product " + usb.product + ", serial number " +
+                        (usb.serial[0] == '\0' ? "none" : usb.serial);
+    if (usb.interfaceNumber != kWholeDevice) words += ", interface " + std::to_string(usb.interfaceNumber);
+    if (usb.location[0] != '\0') words += ", at " + std::string(usb.location);
+    return words;
+}
 
 // Only with --open is each port opened: an open raises DTR and RTS on many
 // drivers, which resets many boards.
 void ListMachinePorts(bool openEach) {
     const std::map<int, std::string> dos = DosComDevices();
     const std::map<int, std::string> serialComm = SerialCommDevices();
-    const std::map<int, PortsClassEntry> portsClass = PortsClassDevices();
+    std::vector<PresentPort> present(kMaxPresentPorts);
+    AdapterSearch search;
+    ReadAdapters(present.data(), ListPresentPorts(present.data(), present.size()), &search);
+    std::map<int, KnownPort> known;
+    for (size_t i = 0; i < search.listed; ++i)
+        if (search.ports[i].portNumber > 0) known[search.ports[i].portNumber] = {&present[i], &search.ports[i], i};
     std::set<int> numbers;
     for (const auto &port : dos) numbers.insert(port.first);
     for (const auto &port : serialComm) numbers.insert(port.first);
-    for (const auto &port : portsClass) numbers.insert(port.first);
+    for (const auto &port : known) numbers.insert(port.first);
 
     printf("portcheck: %zu COM port%s on this machine, by number; %s\n\n", numbers.size(),
            numbers.size() == 1 ? "" : "s",
@@ -49,14 +96,14 @@ void ListMachinePorts(bool openEach) {
                    OpensNow(number).c_str());
         else
             printf("  %-7s %-22s %s\n", PortName(number).c_str(), device.c_str(), inSerialComm.c_str());
-        const auto inClass = portsClass.find(number);
-        if (inClass == portsClass.end()) continue;
-        const PortsClassEntry &entry = inClass->second;
-        std::string known = "\"" + entry.friendlyName + "\", hardware id " + OrDash(entry.hardwareId);
-        if (!entry.usb.vendor.empty())
-            known += "; USB vendor " + entry.usb.vendor + " product " + entry.usb.product + ", serial number " +
-                     (entry.usb.serial.empty() ? "none" : entry.usb.serial);
-        printf("  %-7s Ports class: %s\n", "", known.c_str());
+        const auto inClass = known.find(number);
+        if (inClass == known.end()) continue;
+        const KnownPort &entry = inClass->second;
+        std::string words =
+            "\"" + std::string(entry.port->friendlyName) + "\", hardware id " + OrDash(entry.port->hardwareId);
+        if (entry.usb->vendor[0] != '\0') words += "; " + UsbWords(*entry.usb);
+        printf("  %-7s Ports class: %s\n", "", words.c_str());
+        if (entry.usb->vendor[0] != '\0') printf("  %-7s %s\n", "", EntryToPaste(search, entry.index).c_str());
     }
 }
 

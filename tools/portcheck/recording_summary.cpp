@@ -2,6 +2,7 @@
 
 #include "platform_text.h"
 #include "recording_sessions.h"
+#include "utf8_text.h"
 
 #include <stdio.h>
 
@@ -215,7 +216,7 @@ int SummariseRecording(const CheckOptions &options) {
     const char *path = options.recordingPath.c_str();
     printf("portcheck: recording %s, read with the library's own reader (nothing is loaded, opened or played)\n", path);
     std::unique_ptr<RecordingReader> reader(new RecordingReader());
-    const uint32_t error = ReplayFileOpen(path, &reader->file);
+    const uint32_t error = ReplayFileOpen(AsUtf8(path).c_str(), &reader->file);
     if (error == kErrorNotAFile) {
         printf("replay REFUSED: %s: %s\n", kNotAFileReason, ErrorCodeText(error).c_str());
         return 1;

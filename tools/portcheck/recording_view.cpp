@@ -5,6 +5,7 @@
 #include "recording_sessions.h"
 #include "view_page.h"
 #include "view_payload.h"
+#include "utf8_text.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -66,7 +67,7 @@ int ViewRecording(const CheckOptions &options) {
     const std::string page = options.pagePath.empty() ? DefaultPagePath(path) : options.pagePath;
     printf("portcheck: recording %s, read with the library's own reader and drawn as %s\n", path.c_str(), page.c_str());
     std::unique_ptr<RecordingReader> reader(new RecordingReader());
-    const uint32_t error = ReplayFileOpen(path.c_str(), &reader->file);
+    const uint32_t error = ReplayFileOpen(AsUtf8(path).c_str(), &reader->file);
     if (error != 0) {
         printf("view REFUSED: the file cannot be opened: %s\n", ErrorCodeText(error).c_str());
         return 1;

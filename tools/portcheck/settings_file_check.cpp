@@ -1,6 +1,7 @@
 #include "settings_file_check.h"
 
 #include "files/kept_files.h"
+#include "files/wide_path.h"
 #include "map_entry_text.h"
 #include "port_map/map_entry.h"
 #include "network_ports.h"
@@ -8,6 +9,7 @@
 #include "settings/settings_keys.h"
 #include "settings_location.h"
 #include "settings_view.h"
+#include "utf8_text.h"
 #include "text/c_string.h"
 
 #include <windows.h>
@@ -36,10 +38,9 @@ bool IsWholePath(const std::string &path) {
 std::string KeptFileProblem(const std::string &settingsFile, const std::string &path) {
     const std::string folder = settingsFile.substr(0, settingsFile.find_last_of('\\') + 1);
     const std::string whole = IsWholePath(path) ? path : folder + path;
-    char full[MAX_PATH];
-    const DWORD length = GetFullPathNameA(whole.c_str(), sizeof full, full, NULL);
-    if (length == 0 || length >= sizeof full) return "";
-    const std::string trace(full, length);
+    char full[kWidePathSize * 3];
+    if (!FullPathOf(whole.c_str(), full, sizeof full)) return "";
+    const std::string trace(full);
     const std::string old = trace + ".old";
     const std::string library = folder + "Sevrinport.dll";
     const std::string log = folder + "Sevrinport.txt";
@@ -68,6 +69,7 @@ private:
     void Row(const std::string &setting, const SettingFound &found, const std::string &does);
     void Refuse(unsigned line, const std::string &what) { findings_.push_back({line, true, what}); }
     void Ignore(unsigned line, const std::string &what) { findings_.push_back({line, false, what}); }
+    void EncodingRow();
     void TraceRows();
     void DialogsRow();
     void PortRows();
@@ -89,7 +91,7 @@ void Check::Row(const std::string &setting, const SettingFound &found, const std
 void Check::TraceRows() {
     const SettingFound output = FindInView(view_, kTraceSection, kOutputKey);
     const std::string path(output.value, output.length);
-    const std::string kept = output.state == kSettingPresent ? KeptFileProblem(view_.path, path) : "";
+    const std::string kept = output.state == kSettingPresent ? KeptFileProblem(AsUtf8(view_.path), path) : "";
     std::string does;
     if (output.state == kSettingAbsent || path.empty()) {
         does = "no trace";
@@ -223,10 +225,27 @@ void Check::IgnoredLines() {
     }
 }
 
+// How the library takes the file's bytes, and so every name below.
+void Check::EncodingRow() {
+    std::string how;
+    if (view_.marked) {
+        how = "UTF-8: it begins with the UTF-8 byte order mark";
+    } else if (view_.utf8) {
+        how = "UTF-8: every byte past ASCII is valid UTF-8";
+    } else if (view_.pastAscii) {
+        how = "ANSI, code page " + std::to_string(GetACP()) +
+              ": a byte past ASCII is not valid UTF-8; the names below are as the library takes them";
+    } else {
+        how = "ASCII: read the same as ANSI or UTF-8";
+    }
+    printf("  %-16s %s\n", "encoding", how.c_str());
+}
+
 int Check::Run() {
     printf("portcheck: %s, read as Sevrinport.dll beside it reads it: [Trace] when the application loads the "
            "library, [Dialogs] at each dialog, [Ports] at each OpenComm32\n\n",
-           view_.path.c_str());
+           AsUtf8(view_.path).c_str());
+    EncodingRow();
     TraceRows();
     DialogsRow();
     PortRows();
@@ -253,23 +272,33 @@ int Check::Run() {
     return 1;
 }
 
-} // namespace
-
-int CheckSettingsFile(const CheckOptions &options) {
+int CheckSettings(const CheckOptions &options) {
     const SettingsView view = ReadSettingsView(SettingsFileFor(options));
     if (!view.exists) {
         printf("portcheck: there is no %s: the library runs as without one (no trace unless SEVRINPORT_TRACE is "
                "set, every dialog shown, every COM number the machine's own port)\n",
-               view.path.c_str());
+               AsUtf8(view.path).c_str());
         return 0;
     }
     if (!view.readable()) {
         printf("portcheck: %s cannot be read (%s): no setting in it is used; every OpenComm32 is refused with "
                "error 161, every dialog shows, and there is no trace\n",
-               view.path.c_str(),
+               AsUtf8(view.path).c_str(),
                view.notText ? "it is no text: a NUL byte or UTF-16; save it as ANSI or UTF-8"
                             : ErrorCodeText(view.error).c_str());
         return 1;
     }
     return Check(view).Run();
+}
+
+} // namespace
+
+int CheckSettingsFile(const CheckOptions &options) {
+    // Names are shown as the library takes them, in UTF-8, whatever the
+    // console's own code page, which is given back after.
+    const UINT console = GetConsoleOutputCP();
+    SetConsoleOutputCP(CP_UTF8);
+    const int verdict = CheckSettings(options);
+    if (console != 0) SetConsoleOutputCP(console);
+    return verdict;
 }

@@ -1,5 +1,8 @@
 #include "settings_view.h"
 
+#include "files/wide_path.h"
+#include "utf8_text.h"
+
 namespace {
 
 void KeepLine(const SettingsLine &line, void *lines) {
@@ -39,13 +42,22 @@ SettingsView ReadSettingsView(const std::string &path) {
     SplitterFeed(&splitter, view.text.data(), view.text.size(), KeepLine, &view.lines);
     SplitterEnd(&splitter, KeepLine, &view.lines);
     view.notText = splitter.notText;
+    view.marked = splitter.marked;
+    view.pastAscii = splitter.scan.pastAscii;
+    view.utf8 = SplitterReadUtf8(splitter);
     if (view.notText) view.lines.clear();
+    for (ViewLine &line : view.lines) {
+        if (view.utf8) break;
+        line.name = AsUtf8(line.name);
+        line.value = AsUtf8(line.value);
+    }
     return view;
 }
 
 SettingFound FindInView(const SettingsView &view, const char *section, const char *key) {
     SettingFound found;
     LookupInText(view.text.data(), view.text.size(), section, key, &found);
+    ValueAsUtf8(&found, Utf8FromAnsi);
     if (!view.exists) {
         found = SettingFound();
         found.source = kSettingsNoFile;

@@ -26,6 +26,11 @@ struct SettingsView {
     bool exists = false;
     DWORD error = 0; // the open or read failed with it
     bool notText = false;
+    // How it reads: UTF-8 by its mark or by its bytes, else ANSI; the
+    // lines' names and values are UTF-8 either way, as the library takes them.
+    bool marked = false;
+    bool pastAscii = false;
+    bool utf8 = false;
     std::string text;
     std::vector<ViewLine> lines;
 

@@ -3,6 +3,7 @@
 #include "device/refusal_memo.h"
 #include "diag/log_entry.h"
 #include "diag/setting_notice.h"
+#include "thread/wait_clock_fake.h"
 
 #include <ftw.h>
 #include <limits.h>
@@ -17,6 +18,8 @@ void ResetLibraryState() {
     DialogRecorderReset();
     ForgetSettingNotices();
     ForgetRefusals();
+    // A clock a test stood still runs again for the next.
+    FakeClockRun();
 }
 
 bool LogFileExists() {

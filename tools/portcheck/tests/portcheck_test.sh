@@ -3,7 +3,8 @@
 # winsupport/wine-env.sh.
 #   portcheck_test.sh CHECK BUILD_DIR
 # CHECK: arguments | loopback | pair | open_fails | far_end_gone | not_taken |
-#        list | show | network | settings | loop | replay | recording | summary | view
+#        list | show | network | settings | loop | replay | recording | summary |
+#        view | usb
 set -uo pipefail
 check=$1
 BUILD=$(cd "$2" && pwd)
@@ -187,7 +188,7 @@ check_far_end_gone() {
 # The numbers of 1..16 that open as serial ports: the plug and both
 # cables. Every other one but the refused number names a missing path,
 # which this Wine still opens.
-FREE_PORTS=" $loop $WINE_CABLE_PORT $WINE_CABLE_FAR_PORT $WINE_WIDE_CABLE_PORT $WINE_WIDE_CABLE_FAR_PORT "
+FREE_PORTS=" $loop $WINE_CABLE_PORT $WINE_CABLE_FAR_PORT $WINE_WIDE_CABLE_PORT $WINE_WIDE_CABLE_FAR_PORT $WINE_ADAPTER_PORT $WINE_ADAPTER_REPLUG_PORT $WINE_ADAPTER_FAR_PORT "
 
 # Every pseudo-terminal of the environment given settings that no driver
 # default has, and their settings as one text to compare before and after.
@@ -228,7 +229,8 @@ free_tcp_port() {
 }
 
 # Devices of the Ports class as the machine's drivers would register them,
-# each row: instance id | PortName | friendly name | first hardware id.
+# each row: instance id | PortName | friendly name | first hardware id
+# [| location].
 PORTS_CLASS_DEVICES=(
     'USB\VID_0403&PID_6001\A600TEST|COM10|USB Serial Port (COM10)|USB\VID_0403&PID_6001&REV_0600'
     'FTDIBUS\VID_0403+PID_6015+DN0ABCDEA\0000|COM11|USB Serial Port (COM11)|FTDIBUS\COMPORT&VID_0403&PID_6015'
@@ -246,7 +248,7 @@ def hex_sz(text, multi):
     return ",".join("%02x" % b for b in data)
 print("REGEDIT4\n")
 for row in sys.argv[2:]:
-    instance, port, friendly, hardware = row.split("|")
+    instance, port, friendly, hardware, *location = row.split("|")
     key = "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Enum\\" + instance
     if sys.argv[1] == "remove":
         print("[-%s]\n" % key)
@@ -254,7 +256,10 @@ for row in sys.argv[2:]:
     print("[%s]" % key)
     print('"ClassGUID"="{4d36e978-e325-11ce-bfc1-08002be10318}"')
     print('"FriendlyName"=hex(1):%s' % hex_sz(friendly, False))
-    print('"HardwareID"=hex(7):%s\n' % hex_sz(hardware, True))
+    print('"HardwareID"=hex(7):%s' % hex_sz(hardware, True))
+    if location:
+        print('"LocationInformation"="%s"' % location[0])
+    print()
     print('[%s\\Device Parameters]' % key)
     print('"PortName"="%s"\n' % port)
 PY
@@ -350,11 +355,19 @@ check_list() {
     local known
     for known in \
         'COM10|"USB Serial Port (COM10)", hardware id USB\VID_0403&PID_6001&REV_0600; USB vendor 0403 product 6001, serial number A600TEST' \
-        'COM11|"USB Serial Port (COM11)", hardware id FTDIBUS\COMPORT&VID_0403&PID_6015; USB vendor 0403 product 6015, serial number DN0ABCDEA' \
-        'COM2|"Arduino Uno (COM2)", hardware id USB\VID_2341&PID_0043&MI_00; USB vendor 2341 product 0043, serial number none' \
+        'COM11|"USB Serial Port (COM11)", hardware id FTDIBUS\COMPORT&VID_0403&PID_6015; USB vendor 0403 product 6015, serial number DN0ABCDE, interface 0' \
+        'COM2|"Arduino Uno (COM2)", hardware id USB\VID_2341&PID_0043&MI_00; USB vendor 2341 product 0043, serial number none, interface 0' \
         'COM3|"Communications Port (COM3)", hardware id ACPI\PNP0501'; do
         grep -A1 -E "^  ${known%%|*} " list.out | tail -n1 | grep -qxF "          Ports class: ${known#*|}" &&
             pass "list: ${known%%|*} as the Ports class knows it" || fail "list: ${known%%|*}: not '${known#*|}'"
+    done
+    # Below each USB port, its line for [Ports]: FTDI's serial without the
+    # channel letter, as the library reads it.
+    for known in \
+        'COM10|usb://0403:6001?serial=A600TEST' 'COM11|usb://0403:6015?serial=DN0ABCDE' 'COM2|usb://2341:0043'; do
+        grep -A2 -E "^  ${known%%|*} " list.out | tail -n1 |
+            grep -qxF "          entry to paste: COM1=${known#*|} (COM1: the number the application opens)" &&
+            pass "list: ${known%%|*} pasted as ${known#*|}" || fail "list: ${known%%|*}: not pasted as '${known#*|}'"
     done
     # A number only the class knows is listed too; it does not open here.
     expect_line list out '^  COM99 +- +- +cannot open: error 2 \(0x2\)'
@@ -513,6 +526,27 @@ check_settings() {
         expect_exit "kept ($output)" 1
         grep -qxF "  line 2     refused  [Trace] Output=\"$output\" $said: the trace is off" kept.out &&
             pass "kept ($output): $said" || { fail "kept ($output): not refused as '$said'"; cat kept.out; }
+    done
+
+    # Names past ASCII, shown as the library takes them (UTF-8) whether the
+    # file is UTF-8, by its bytes or its mark, or ANSI (this prefix's code
+    # page is 1252, where 0xdc is the same letter).
+    local saved
+    for saved in 'UTF-8|\xc3\x9c|UTF-8: every byte past ASCII is valid UTF-8' \
+        'UTF-8 marked|\xef\xbb\xbf|UTF-8: it begins with the UTF-8 byte order mark' \
+        'ANSI|\xdc|ANSI, code page 1252: a byte past ASCII is not valid UTF-8; the names below are as the library takes them'; do
+        IFS='|' read -r name bytes said <<<"$saved"
+        if [ "$name" = "UTF-8 marked" ]; then
+            printf "${bytes}[Trace]\r\nOutput=tr-\xc3\x9c.txt\r\n" >app/Sevrinport.ini
+        else
+            printf "[Trace]\r\nOutput=tr-${bytes}.txt\r\n" >app/Sevrinport.ini
+        fi
+        run_checker 30 names settings
+        expect_exit "names ($name)" 0
+        grep -qxF "  encoding         $said" names.out && pass "names ($name): $said" ||
+            { fail "names ($name): not read as '$said'"; cat names.out; }
+        grep -qxF "  [Trace] Output   \"tr-$(printf '\xc3\x9c').txt\" (line 2)" names.out &&
+            pass "names ($name): shown as UTF-8" || { fail "names ($name): not shown as UTF-8"; cat names.out; }
     done
 
     # Saved with carriage returns alone: read by lines, numbered as the log numbers them.
@@ -674,7 +708,7 @@ check_loop() {
     expect_line loop-rule out '^  \[Ports\] COM3 +"loop://\?READ_TIMEOUT_MS=5" \(line 2\)$'
     expect_line loop-rule out '^ +loopback plug inside the library: .*; a read ends after 5 ms$'
     expect_line loop-rule out "^  line 3 +refused  \[Ports\] COM4 does not parse: the option read_timeout_ms given twice"
-    expect_line loop-rule out "^  line 4 +refused  \[Ports\] COM5 does not parse: an unknown scheme \(rfc2217://, socket://, loop:// and replay:// are known\)"
+    expect_line loop-rule out "^  line 4 +refused  \[Ports\] COM5 does not parse: an unknown scheme \(rfc2217://, socket://, loop://, replay:// and usb:// are known\)"
 }
 
 # Recorded on the Wine loopback with the trace on, then replayed with the
@@ -890,8 +924,27 @@ check_view() {
     expect_line no-recording err '^portcheck: view takes one file, the recording$'
 }
 
+# USB adapters the registry alone holds: the entry each is given, and what
+# tells two of one model apart.
+check_usb() {
+    PORTS_CLASS_DEVICES=(
+        "USB\VID_1A86&PID_7523\5&2C3E1A9&0&2|COM$WINE_ADAPTER_PORT|USB-SERIAL CH340 (COM$WINE_ADAPTER_PORT)|USB\VID_1A86&PID_7523&REV_0254|Port_#0002.Hub_#0001"
+        "USB\VID_1A86&PID_7523\5&2C3E1A9&0&3|COM$WINE_ADAPTER_REPLUG_PORT|USB-SERIAL CH340 (COM$WINE_ADAPTER_REPLUG_PORT)|USB\VID_1A86&PID_7523&REV_0254|Port_#0003.Hub_#0001"
+        "USB\VID_067B&PID_2303\5&1B7C3D2&0&1|COM$WINE_ADAPTER_FAR_PORT|Prolific USB-to-Serial (COM$WINE_ADAPTER_FAR_PORT)|USB\VID_067B&PID_2303&REV_0300"
+        "USB\VID_067B&PID_2303\5&1B7C3D2&0&4|COM$WINE_UNMAPPED_PORT|Prolific USB-to-Serial (COM$WINE_UNMAPPED_PORT)|USB\VID_067B&PID_2303&REV_0300"
+    )
+    ports_class_registry add
+    run_checker 60 list list
+    expect_exit list 0
+    expect_line list out "^ +entry to paste: COM1=usb://1A86:7523\?location=Port_#0002.Hub_#0001 \(COM1: .*\); told apart from COM$WINE_ADAPTER_REPLUG_PORT only by the socket it is in"
+    expect_line list out "^ +entry to paste: COM1=usb://1A86:7523\?location=Port_#0003.Hub_#0001 \(COM1: .*\); told apart from COM$WINE_ADAPTER_PORT only by the socket it is in"
+    # Two without a serial number or a location: no entry picks either.
+    expect_line list out "^ +entry to paste: COM1=usb://067B:2303 \(COM1: .*\); alike in all an entry can say with COM$WINE_UNMAPPED_PORT: no entry picks it$"
+    ports_class_registry remove
+}
+
 case "$check" in
-    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings | loop | replay | recording | summary | view) "check_$check" ;;
+    arguments | loopback | pair | open_fails | far_end_gone | not_taken | list | show | network | settings | loop | replay | recording | summary | view | usb) "check_$check" ;;
     *) echo "unknown check: $check"; exit 2 ;;
 esac
 [ "$failures" = 0 ] || { echo "$failures failed"; exit 1; }

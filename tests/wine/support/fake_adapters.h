@@ -1,0 +1,37 @@
+// USB serial adapters that only the registry holds, which Wine's SetupAPI
+// lists as present: a device key under Enum with the Ports class, its
+// hardware ids, friendly name, location and Device Parameters\PortName,
+// and its COM-port interface, linked. Wine ignores "present" for the class,
+// so an unplug deletes the keys; a re-plug writes another port name.
+#ifndef SEVRINPORT_TESTS_WINE_SUPPORT_FAKE_ADAPTERS_H
+#define SEVRINPORT_TESTS_WINE_SUPPORT_FAKE_ADAPTERS_H
+
+#include <string>
+#include <vector>
+
+struct FakeAdapter {
+    std::string instanceId; // "USB\VID_0403&PID_6001\A12345"
+    int port;               // the COM number its port name gives
+    std::string location;   // "" for none
+};
+
+// Writes the adapter's keys, or its new port number over the old one.
+bool PlugAdapter(const FakeAdapter &adapter);
+bool UnplugAdapter(const FakeAdapter &adapter);
+
+// Plugs the adapters for a scope, and unplugs them whatever the test did.
+class PluggedAdapters {
+public:
+    PluggedAdapters() = default;
+    ~PluggedAdapters();
+    PluggedAdapters(const PluggedAdapters &) = delete;
+    PluggedAdapters &operator=(const PluggedAdapters &) = delete;
+    bool Plug(const FakeAdapter &adapter);
+    // To another COM number, as a re-plug into another socket does.
+    bool Replug(const FakeAdapter &adapter, int port);
+
+private:
+    std::vector<FakeAdapter> plugged_;
+};
+
+#endif
