@@ -310,6 +310,10 @@ TEST_F(ReplayTest, PlaysTheSessionItIsAskedFor) {
         EXPECT_EQ(c.answer, Read(64).bytes);
     }
     EXPECT_EQ("", ReadLogFile());
+    // The id used again is another process: its session is not the first's third.
+    EXPECT_EQ(kErrorNoSession, OpenFile("line3.txt", "session=3", 7));
+    EXPECT_NE(std::string::npos, ReadLogFile().find("process 4100 opened COM7 successfully 2 times, fewer than asked"))
+        << ReadLogFile();
 }
 
 TEST_F(ReplayTest, RefusesASessionTheTraceDoesNotHold) {
