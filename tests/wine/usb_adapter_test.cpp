@@ -1,10 +1,10 @@
 // An unchanged caller on a USB serial adapter that the map names by what it
 // is (usb://) or by another number (COMn=COMm), through the real DLL and
 // Wine's own SetupAPI. The adapters are the registry's alone
-// (support/fake_adapters.h); the one the caller reaches leads to the
+// (winsupport/fake_adapters.h); the one the caller reaches leads to the
 // environment's "adapter" pseudo-terminal, on either of two numbers.
-#include "support/fake_adapters.h"
 #include "support/settings_kit.h"
+#include "winsupport/fake_adapters.h"
 
 #include <stdio.h>
 
