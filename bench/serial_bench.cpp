@@ -456,8 +456,8 @@ void CompareAdapterOpens(Bench &b, const Options &o, int present) {
     for (int i = 0; i < present; ++i) {
         const bool found = i == 0;
         const FakeAdapter adapter = {"USB\\VID_0403&PID_6001\\BENCH" + std::to_string(i),
-                                     found ? kAdapterPort : kUnmappedPort, "Port_#000" + std::to_string(i % 8) +
-                                                                             ".Hub_#00" + std::to_string(i / 8 + 1)};
+                                     found ? kAdapterPort : kUnmappedPort,
+                                     "Port_#000" + std::to_string(i % 8) + ".Hub_#00" + std::to_string(i / 8 + 1)};
         if (!adapters.Plug(adapter)) return Fail(b, "cannot plug a fake adapter");
     }
     char temp[MAX_PATH] = {0};
@@ -485,8 +485,8 @@ void CompareAdapterOpens(Bench &b, const Options &o, int present) {
                 CloseCommParams close = {calls.OpenComm32(&open)};
                 opened = close.handle > 0 && calls.CloseComm32(&close) != 0;
             } else {
-                const HANDLE h = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0,
-                                             NULL);
+                const HANDLE h =
+                    CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
                 opened = h != INVALID_HANDLE_VALUE && CloseHandle(h) != 0;
             }
             (libraryTurn ? lib : plain).Add(NowMicroseconds(b) - t0);
