@@ -97,12 +97,16 @@ TEST_F(UsbAdapterTest, ReachesTheAdapterBySerialThenAgainAfterItMoved) {
     ExpectReachesTheAdapter(handle);
     Close(handle);
 
+    // Out, and looked for at the open: not there.
+    ASSERT_TRUE(UnplugAdapter(kAdapter));
+    EXPECT_EQ(-1, Open(&error));
+    EXPECT_EQ(2u, error);
     // Into another socket: another number, the same device, the same file.
     ASSERT_TRUE(adapters_.Replug(kAdapter, kAdapterReplugPort));
     handle = Open(&error);
     ExpectReachesTheAdapter(handle);
     Close(handle);
-    EXPECT_EQ("", LogContent());
+    EXPECT_NE(std::string::npos, LogContent().find(" is refused with error 2, ")) << LogContent();
 
     // Each open looked again: the trace names the number each reached.
     library_.Unload();
