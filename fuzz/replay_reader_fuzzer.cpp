@@ -80,7 +80,7 @@ bool WriteAll(std::string bytes) {
 void CollectTheSession() {
     g_calls.clear();
     StartSessionWalk(&g_walk, g_port.script.file, g_port.script.session,
-                     kWalkWrites | kWalkReads | kWalkQueries | kWalkSettings);
+                     kWalkWrites | kWalkReads | kWalkQueries | kWalkSettings | kWalkCloses);
     while (g_calls.size() < kMaxCalls && NextSessionCall(&g_walk, &g_call)) g_calls.push_back(g_call);
 }
 
@@ -166,6 +166,10 @@ void PlayTheSession(bool alter, const Versions &versions) {
             ReplayPortReadSettings(&g_port, &settings);
             FUZZ_CHECK(ReplayPortApplySettings(&g_port, &settings) == (c.result == 0 ? 0 : 1),
                        "a setting is refused where the recorded one was");
+        } else if (c.call == kCallClose) {
+            SetThreadLastError(0x5a5a);
+            FUZZ_CHECK(ReplayPortCloseAsRecorded(&g_port) == 0 && ThreadLastError() == c.code,
+                       "a close of the port that failed fails again with its code");
         }
     }
     if (alter || versions.change) return;

@@ -46,6 +46,10 @@ template <typename Outcome> static int32_t OpenPort(OpenCommParams *params, Outc
     }
 
     const int32_t portNumber = params->portNumber;
+    // The library's documented steps of an open clear the last error twice,
+    // before the name is formatted and again before the device opens, so
+    // that nothing the formatting left is taken for the open's own. Both
+    // stay, however alike they look.
     SetThreadLastError(0);
     // The device namespace reaches COM10 and above, and keeps a number of
     // 0 or below from naming an ordinary file.

@@ -80,7 +80,8 @@ void Follow(Search *s, const RecordedLine &p, const RecordingLine &line, Recorde
         return;
     }
     if (p.kind != kLineCall || p.noRecord) return;
-    if (p.call == kCallClose) EndSession(s, session, line);
+    if (s->state == 1 && p.call == kCallWrite && p.after[kWriteCount] >= 0) ++session->writes;
+    if (p.call == kCallClose && CloseEndsSession(p, session->handle)) EndSession(s, session, line);
     if (p.call != kCallOpen) return;
     // An open closes the port before it, whatever it opens.
     EndSession(s, session, line);
@@ -148,7 +149,10 @@ bool ReadWhole(ReplayFile file, Search *search, SessionSearchSpace *space, Recor
         } else if (parsed.kind == kLineHandFirst) {
             return Refuse(refusal, kErrorNotARecording, line.number, "a hand-written device's first line after line 1");
         }
-        if (session->handWritten) continue;
+        if (session->handWritten) {
+            if (parsed.kind == kLineSent) ++session->writes;
+            continue;
+        }
         if (parsed.kind == kLineSent || parsed.kind == kLineReceived) {
             if (!Row(&block, parsed, line.number, refusal)) return false;
             continue;
@@ -170,6 +174,10 @@ bool ReadWhole(ReplayFile file, Search *search, SessionSearchSpace *space, Recor
 }
 
 } // namespace
+
+bool CloseEndsSession(const RecordedLine &close, int32_t handle) {
+    return close.result != 0 || close.before[kCloseHandle] != handle;
+}
 
 uint32_t DumpBytesDue(RecordedCall call, const int32_t *after) {
     const bool write = call == kCallWrite;

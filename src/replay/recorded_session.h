@@ -33,6 +33,7 @@ struct RecordedSession {
     uint32_t startLine;
     uint64_t endOffset; // the line that ends it, or the end of the file
     uint32_t endLine;   // 0 when the file ends it
+    uint32_t writes;    // that reached the device, as the trace holds them
 };
 
 // What the search reads with: large, so the caller gives it (a replay's
@@ -41,6 +42,11 @@ struct SessionSearchSpace {
     RecordingLines lines;
     RecordedLine line;
 };
+
+// Whether a recorded CloseComm32 ends the session whose open returned
+// handle: every one but a close of that handle that failed, which left
+// the port open to the application's later calls on it.
+bool CloseEndsSession(const RecordedLine &close, int32_t handle);
 
 // What the dump under a WriteComm32 or ReadComm32 holds, by its record
 // after the call: the bytes it moved, as far as the staging buffer holds

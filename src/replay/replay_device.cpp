@@ -154,6 +154,11 @@ void CloseSlot(ReplaySlot *slot) {
 int32_t Close(DeviceHandle handle) {
     ReplaySlot *slot = Enter(handle);
     if (slot == NULL) return DeviceFailure(kErrorInvalidHandle);
+    // A close that failed at the site fails again, and the port stays open.
+    if (ReplayPortCloseAsRecorded(&slot->port) == 0) {
+        Leave(slot);
+        return 0;
+    }
     CloseSlot(slot);
     return 1;
 }

@@ -147,6 +147,16 @@ int32_t ReplayPortRead(ReplayPort *port, void *bytes, uint32_t count, uint32_t *
     return Report(step);
 }
 
+int32_t ReplayPortCloseAsRecorded(ReplayPort *port) {
+    ReplayStep step;
+    {
+        const LastErrorKept kept;
+        const Inside inside(port);
+        step = ReplayScriptClosePort(&port->script);
+    }
+    return Report(step);
+}
+
 int32_t ReplayPortQueryLineStatus(ReplayPort *port, LineStatus *status) {
     ReplayStep step;
     {

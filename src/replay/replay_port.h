@@ -42,5 +42,8 @@ int32_t ReplayPortApplySettings(ReplayPort *port, const DeviceSettings *settings
 int32_t ReplayPortWrite(ReplayPort *port, const void *bytes, uint32_t count, uint32_t *written);
 int32_t ReplayPortRead(ReplayPort *port, void *bytes, uint32_t count, uint32_t *received);
 int32_t ReplayPortQueryLineStatus(ReplayPort *port, LineStatus *status);
+// Before the port is closed: 1 when it may close, 0 with the recorded code
+// where the recorded close of it failed, and the port then stays open.
+int32_t ReplayPortCloseAsRecorded(ReplayPort *port);
 
 #endif

@@ -161,6 +161,7 @@ uint32_t ReplayScriptOpen(ReplayScript *s, const char *path, const ReplayOptions
     StartSessionWalk(&s->readWalk, s->file, s->session, kWalkReads);
     StartSessionWalk(&s->queryWalk, s->file, s->session, kWalkQueries);
     StartSessionWalk(&s->settingsWalk, s->file, s->session, kWalkSettings);
+    StartSessionWalk(&s->closeWalk, s->file, s->session, kWalkCloses);
     s->state = kReplayPlaying;
     return 0;
 }
@@ -260,6 +261,14 @@ ReplayStep ReplayScriptApplySettings(ReplayScript *s) {
         if (s->setting.result == 0) return Failed(0, s->setting.code);
     }
     return Done(0);
+}
+
+ReplayStep ReplayScriptClosePort(ReplayScript *s) {
+    if (s->state != kReplayPlaying) return Done(0);
+    if (!s->haveClose) s->haveClose = Next(s, &s->closeWalk, &s->close);
+    if (!s->haveClose || !Due(*s, s->close)) return Done(0);
+    s->haveClose = false;
+    return Failed(0, s->close.code);
 }
 
 bool ReplayScriptTakeNotice(ReplayScript *s, char *text, size_t size) {

@@ -54,11 +54,13 @@ struct ReplayScript {
     SessionWalk readWalk;
     SessionWalk queryWalk;
     SessionWalk settingsWalk;
+    SessionWalk closeWalk;
     SessionCall sent; // the recorded write the application's bytes are held against
     SessionCall read; // the recorded read that comes next
     SessionCall query;
     SessionCall setting;
-    bool haveSent, haveRead, haveQuery, haveSetting;
+    SessionCall close;
+    bool haveSent, haveRead, haveQuery, haveSetting, haveClose;
     bool sentOutcomeGiven;  // the recorded write's short or failed ending
     uint32_t sentUsed;      // of sent.bytes
     uint32_t readUsed;      // of read.bytes
@@ -87,6 +89,10 @@ ReplayStep ReplayScriptWrite(ReplayScript *script, const uint8_t *bytes, uint32_
 ReplayStep ReplayScriptRead(ReplayScript *script, uint8_t *bytes, uint32_t count, uint64_t nowUs);
 ReplayStep ReplayScriptQuery(ReplayScript *script, uint64_t nowUs, LineStatus *status);
 ReplayStep ReplayScriptApplySettings(ReplayScript *script);
+// The application closes the port: a close of it that failed at the site
+// fails again with its code, once the application has reached it, and the
+// port stays open; any other is done.
+ReplayStep ReplayScriptClosePort(ReplayScript *script);
 
 // The log entry a step left (a divergence, the end of the recording), once.
 bool ReplayScriptTakeNotice(ReplayScript *script, char *text, size_t size);

@@ -166,6 +166,8 @@ bool ReachedDevice(const SessionWalk &walk, const SessionCall &call, bool modeRe
                (walk.session.handWritten || call.after[kReadHandle] == walk.session.handle);
     case kCallQuery: return true;
     case kCallSetState: return !modeRefused;
+    // Only a close of the port that failed is within the session.
+    case kCallClose: return call.result == 0 && call.after[kCloseHandle] == walk.session.handle;
     default: return false;
     }
 }
@@ -200,7 +202,10 @@ bool NextSessionCall(SessionWalk *walk, SessionCall *call) {
         if (!ReachedDevice(*walk, *call, modeRefused)) continue;
         call->needSent = ValueAt(walk->writesReturned, call->startUs);
         call->needReads = static_cast<uint32_t>(ValueAt(walk->readsReturned, call->startUs));
-        call->needWrites = walk->writes + walk->writesOpen;
+        // A write that began and never returned in the session (its process
+        // ended in it) is not waited for.
+        const uint32_t begun = walk->writes + walk->writesOpen;
+        call->needWrites = begun < walk->session.writes ? begun : walk->session.writes;
         if (call->call == kCallWrite) {
             ++walk->writes;
             call->sentAt = walk->sent;

@@ -40,6 +40,7 @@ const unsigned kWalkWrites = 1u << kCallWrite;
 const unsigned kWalkReads = 1u << kCallRead;
 const unsigned kWalkQueries = 1u << kCallQuery;
 const unsigned kWalkSettings = 1u << kCallSetState;
+const unsigned kWalkCloses = 1u << kCallClose;
 
 // Where the session stood when calls returned, for the latest calls: a
 // later call that began before one of these returned is placed by it. One
@@ -79,7 +80,8 @@ struct SessionWalk {
 void StartSessionWalk(SessionWalk *walk, ReplayFile file, const RecordedSession &session, unsigned kinds);
 // The next device call of the session of one of the walk's kinds: a write
 // or a read the device saw, a line query, a SetCommState32 that reached the
-// device (one the platform's mode parse refused will be refused again).
+// device (one the platform's mode parse refused will be refused again), a
+// close of the port that failed.
 // False at the session's end, and where the file no longer holds what the
 // open checked (walk->end says which): no call it hands out holds more
 // bytes than its record moved, nor more than kMaxLineBytes.

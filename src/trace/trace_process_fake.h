@@ -4,6 +4,8 @@
 #ifndef SEVRINPORT_TRACE_TRACE_PROCESS_FAKE_H
 #define SEVRINPORT_TRACE_TRACE_PROCESS_FAKE_H
 
+#include "trace_state.h"
+
 #include <stdint.h>
 
 const int kMaxFakeVariables = 8;
@@ -18,8 +20,10 @@ struct FakeProcess {
     uint64_t clockStep; // added after every reading
     uint32_t threadId;
     uint32_t processId;
-    char image[260];
-    char library[260];
+    // As long as the library's own paths may be (kTracePathSize), so that
+    // a test can name what the platform can hand the library.
+    char image[kTracePathSize];
+    char library[kTracePathSize];
     char localTime[32];
     FakeVariable variables[kMaxFakeVariables];
     bool threadingFails; // the per-thread slot cannot be had

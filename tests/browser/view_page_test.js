@@ -26,7 +26,12 @@ function oracle(file) {
     const line = lines[n];
     const call = /^[0-9.]+ pid \d+ tid \d+ (\w+) (?!begun |dialog up )/.exec(line);
     if (call) {
-      calls.push({ name: call[1], line: n + 1, text: line, failed: / failed: 0x/.test(line), bytes: [] });
+      // Its begun line, with only its own dialog between, is one of its lines.
+      const head = /^[0-9.]+ (pid \d+ tid \d+ \w+) /.exec(line)[1];
+      let back = n - 1;
+      while (back >= 0 && lines[back].includes(head + ' dialog up ')) --back;
+      const begun = back >= 0 && lines[back].includes(head + ' begun ') ? lines[back] : null;
+      calls.push({ name: call[1], line: n + 1, text: line, begun, failed: / failed: 0x/.test(line), bytes: [] });
       continue;
     }
     const row = /^    (sent|received) +[0-9a-f]{4}  ((?:[0-9a-f]{2} )+)/.exec(line);
@@ -100,7 +105,9 @@ async function pages(browser) {
         const box = await page.evaluate('(() => { const r = document.getElementById("timeline").getBoundingClientRect(); return [r.left, r.top]; })()');
         await page.mouse('mouseMoved', box[0] + failed.x, box[1] + failed.y);
         const tip = await page.evaluate('document.getElementById("tip").hidden ? "" : document.getElementById("tip-lines").textContent');
-        assert.ok(tip.includes(expected.calls.find((c) => c.line === failed.line).text), 'the tip shows ' + JSON.stringify(tip));
+        const call = expected.calls.find((c) => c.line === failed.line);
+        assert.ok(tip.includes(call.text), 'the tip shows ' + JSON.stringify(tip));
+        if (call.begun) assert.ok(tip.includes(call.begun + '\r\n'), 'the tip leaves out ' + call.begun);
       }
       await page.send('Page.close');
     });

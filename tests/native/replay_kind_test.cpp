@@ -6,6 +6,7 @@
 
 #include "oracles/recording.h"
 #include "replay/replay_device.h"
+#include "thread/last_error.h"
 #include "settings/settings_file_fake.h"
 
 #include <unistd.h>
@@ -74,6 +75,37 @@ TEST_F(ReplayKind, TheRecordedDeviceAnswersTheApplicationThroughTheEightCalls) {
     CloseCommParams close = {handle};
     EXPECT_NE(0, CloseComm32(&close));
     EXPECT_EQ(0, g_dialogRecorder.count);
+}
+
+// A close of the port that failed at the site left it open, and the
+// application read on with its handle: the replayed close fails with the
+// recorded code and its dialog, and the reads after it get their answers;
+// the next close, which succeeded, closes. A close of another handle is not
+// the port's, and ends nothing.
+TEST_F(ReplayKind, ARecordedCloseThatFailedFailsAgainAndThePortStaysOpen) {
+    Recording r;
+    r.Open(kReplayed, 96).Write("W\r");
+    r.Line("0.002000 pid 4100 tid 36 CloseComm32 {handle=96} -> {handle=96} = 0 failed: 0x1f:31 A device attached to "
+           "the system is not functioning. (10 us)");
+    r.At(3000).Read("ST,GS,  12.5 kg\r\n", 64).Close(96);
+    ASSERT_TRUE(r.SaveAs("line3.txt"));
+    Map("replay://line3.txt?read_timeout_ms=50");
+    const int32_t handle = Open();
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(2, Write("W\r"));
+    CloseCommParams close = {handle};
+    SetThreadLastError(0x5a5a);
+    EXPECT_EQ(0, CloseComm32(&close));
+    EXPECT_EQ(31u, ThreadLastError());
+    ASSERT_EQ(1, g_dialogRecorder.count);
+    EXPECT_STREQ("Close Error", g_dialogRecorder.dialogs[0].body);
+    EXPECT_EQ(-1, g_portContext.handle) << "the library forgets the handle, as at the site";
+
+    CommIoParams io = {handle, kSentinel, 64, kSentinel, kSentinel};
+    EXPECT_EQ(17, ReadComm32(&io)) << "the port stayed open and answers its handle";
+    EXPECT_NE(0, CloseComm32(&close));
+    EXPECT_EQ(-1, ReadComm32(&io)) << "closed";
+    EXPECT_EQ("", ReadLogFile());
 }
 
 TEST_F(ReplayKind, EntriesThatCannotBePlayedAreRefusedOpensWithTheirReason) {

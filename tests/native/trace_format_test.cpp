@@ -4,9 +4,17 @@
 #include "support/trace_test.h"
 
 #include "replay/recorded_line.h"
+#include "replay/recorded_session.h"
+#include "replay/replay_file.h"
+#include "trace/trace_state.h"
+#include "trace/trace_writer.h"
+
+#include <stdio.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -258,6 +266,93 @@ TEST_F(TraceFormat, FirstLinesNameTheFormatTheFilesAndTheSettingsInForce) {
 
 // Times are since load, with microseconds; each call line carries its time
 // at entry and how long it took.
+// A path as the trace quotes it, written out here byte by byte: every
+// byte past ASCII takes four characters.
+std::string QuotedPath(const std::string &path) {
+    std::string quoted = "\"";
+    for (const unsigned char c : path) {
+        char escaped[8];
+        if (c == '\\') {
+            quoted += "\\\\";
+        } else if (c < 0x20 || c > 0x7e) {
+            snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            quoted += escaped;
+        } else {
+            quoted += static_cast<char>(c);
+        }
+    }
+    return quoted + "\"";
+}
+
+// `count` bytes of a two-byte UTF-8 letter, and one ASCII byte when odd.
+std::string NonAscii(const char *letter, size_t count) {
+    std::string text;
+    while (text.size() + 2 <= count) text += letter;
+    if (text.size() < count) text += "x";
+    return text;
+}
+
+// The longest names the library takes (519 bytes, all past ASCII but the
+// drive), each of which quotes four times over. Three of them (the doubles
+// fix the settings file's name) fit whole in the first line, and the
+// reader takes the file. A settings file of such a name too takes the
+// line past its cap: the line is cut at the cap, a rotation's first line
+// the same, and the file still reads.
+TEST_F(TraceFormat, TheFirstLineStaysWithinItsCapWithTheLongestNonAsciiNames) {
+    const std::string library = "C:\\" + NonAscii("\xc3\x9c", kTracePathSize - 1 - 3);
+    const std::string program = "C:\\" + NonAscii("\xc3\x9f", kTracePathSize - 1 - 3);
+    snprintf(g_fakeProcess.library, sizeof g_fakeProcess.library, "%s", library.c_str());
+    snprintf(g_fakeProcess.image, sizeof g_fakeProcess.image, "%s", program.c_str());
+    ASSERT_EQ(kTracePathSize - 1, strlen(g_fakeProcess.library));
+    // The trace in folders of the same letters, as long as its old name
+    // (".old" added) may be.
+    std::string trace = scratchDir();
+    const size_t longest = kTracePathSize - 1 - 4;
+    while (longest - trace.size() > 250) {
+        trace += "/" + NonAscii("\xc3\xa9", 200);
+        ASSERT_EQ(0, mkdir(trace.c_str(), 0700)) << trace;
+    }
+    trace += "/" + NonAscii("\xc3\xa9", longest - trace.size() - 1 - 4) + ".txt";
+    ASSERT_EQ(longest, trace.size());
+    StartTrace(trace.c_str());
+    // The first line again, as a rotation writes it, for a settings file
+    // named as long: the header as the library composes it, cut where its
+    // buffer ends.
+    std::string header = g_traceState.header;
+    const std::string settings = ", no settings file";
+    const std::string::size_type at = header.find(settings);
+    ASSERT_NE(std::string::npos, at);
+    header.replace(at, settings.size(), ", settings " + QuotedPath("C:\\" + NonAscii("\xc3\xa4", 516)));
+    header.resize(sizeof g_traceState.header - 1);
+    memcpy(g_traceState.header, header.c_str(), header.size() + 1);
+    TraceEmitFirstLines();
+    TraceStop();
+
+    const std::string written = FileContent(trace);
+    const std::string::size_type again = written.find("\r\n", written.rfind("Sevrinport trace format"));
+    EXPECT_EQ(kTraceMaxLine, again + 2 - written.rfind("\r\n", again - 1) - 2);
+    const std::string::size_type end = written.find("\r\n");
+    ASSERT_NE(std::string::npos, end);
+    EXPECT_LE(end + 2, kTraceMaxLine);
+    RecordedLine first;
+    ReplayRefusal refusal = {};
+    ASSERT_TRUE(ParseRecordedLine({written.data(), end, 1, 0}, false, &first, &refusal)) << refusal.why;
+    FirstLineParts parts;
+    ASSERT_TRUE(SplitFirstLine(first.entry, first.entryLength, &parts));
+    const auto part = [&parts](TraceFirstPart p) { return std::string(parts.text[p], parts.length[p]); };
+    EXPECT_EQ(" " + QuotedPath(library), part(kFirstLibrary).substr(part(kFirstLibrary).rfind(' ')));
+    EXPECT_EQ("program " + QuotedPath(program), part(kFirstProgram));
+    EXPECT_EQ("past 67108864 bytes the file moves to " + QuotedPath(trace + ".old"), part(kFirstRotation));
+
+    std::unique_ptr<SessionSearchSpace> space(new SessionSearchSpace());
+    ReplayFile file = NULL;
+    ASSERT_EQ(0u, ReplayFileOpen(trace.c_str(), &file));
+    bool handWritten = true;
+    uint32_t lines = 0;
+    EXPECT_TRUE(CheckRecording(file, space.get(), &handWritten, &lines, &refusal)) << refusal.why;
+    ReplayFileClose(file);
+}
+
 TEST_F(TraceFormat, TimesAreSinceLoadWithTheCallsDuration) {
     StartTrace(tracePath());
     g_fakeProcess.clock += 3723456789ull; // an hour, two minutes and 3.456789 s on

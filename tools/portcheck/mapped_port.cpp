@@ -3,7 +3,7 @@
 #include "map_entry_text.h"
 #include "port_map/map_entry.h"
 #include "settings/settings_keys.h"
-#include "network_ports.h"
+#include "settings_location.h"
 #include "settings_view.h"
 
 MappedPort FindMappedPortIn(const std::string &settingsFile, int number) {

@@ -12,14 +12,6 @@
 
 #include <string.h>
 
-std::string SettingsFileOf(HMODULE library) {
-    char module[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(library, module, sizeof module);
-    if (length == 0 || length >= sizeof module) return "";
-    char path[MAX_PATH + sizeof kSettingsFileName];
-    return SettingsPathBeside(module, path, sizeof path) ? path : "";
-}
-
 bool SettingsFileExists(const std::string &settingsFile) {
     return !settingsFile.empty() && GetFileAttributesA(settingsFile.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

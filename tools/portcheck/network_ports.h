@@ -21,10 +21,6 @@ struct NetworkPort {
     std::string refusal; // why the library refuses the entry; "" when it uses it
 };
 
-// The settings file in the folder of the loaded library, or "" when the
-// library's path cannot be found.
-std::string SettingsFileOf(HMODULE library);
-
 // Whether the file is there; asked before any profile call, as the library
 // asks before it reads one.
 bool SettingsFileExists(const std::string &settingsFile);

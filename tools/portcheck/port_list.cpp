@@ -5,6 +5,7 @@
 #include "network_ports.h"
 #include "platform_text.h"
 #include "port_probe.h"
+#include "settings_location.h"
 #include "usb/adapter_search.h"
 #include "usb/present_ports.h"
 #include "winsupport/dialog_watcher.h"

@@ -51,7 +51,8 @@ void Follow(Follower *f, const RecordedLine &p, const RecordingLine &line, bool 
     if (f->ended) return;
     if (p.kind == kLineUnloaded) EndSession(f, line.offset, line.number);
     if (p.kind != kLineCall || p.noRecord) return;
-    if (p.call == kCallClose) EndSession(f, line.offset, line.number);
+    if (p.call == kCallClose && f->openPort != 0 && CloseEndsSession(p, f->sessions.back().handle))
+        EndSession(f, line.offset, line.number);
     if (p.call != kCallOpen) return;
     EndSession(f, line.offset, line.number);
     PortOpens *o = OpensOf(f, p.before[kOpenPort]);

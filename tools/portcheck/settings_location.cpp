@@ -38,3 +38,11 @@ std::string SettingsFileFor(const CheckOptions &options) {
     char beside[MAX_PATH + sizeof kSettingsFileName];
     return SettingsPathBeside(path.c_str(), beside, sizeof beside) ? beside : path;
 }
+
+std::string SettingsFileOf(HMODULE library) {
+    char module[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(library, module, sizeof module);
+    if (length == 0 || length >= sizeof module) return "";
+    char path[MAX_PATH + sizeof kSettingsFileName];
+    return SettingsPathBeside(module, path, sizeof path) ? path : "";
+}

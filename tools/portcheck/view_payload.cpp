@@ -1,6 +1,7 @@
 #include "view_payload.h"
 
 #include "recording_summary.h"
+#include "trace/trace_format.h"
 
 #include <string.h>
 
@@ -10,8 +11,6 @@
 
 namespace {
 
-// The trace's label of a dialog's row under its call.
-const char kDialogRow[] = "    dialog ";
 // The library's log entries that a view marks on their own.
 const char kDivergence[] = " diverged at byte ";
 const char kModeRefused[] = "  SetCommState32 Bad!";
@@ -21,6 +20,13 @@ bool Holds(const char *text, size_t length, const char *wanted) {
     for (size_t i = 0; i + n <= length; ++i)
         if (memcmp(text + i, wanted, n) == 0) return true;
     return false;
+}
+
+// A line under a call with the trace's label: indented, the label padded.
+bool Labelled(const RecordingLine &line, const char *label) {
+    const size_t indent = sizeof kTraceIndent - 1, n = strlen(label);
+    return line.length > indent + n && memcmp(line.text, kTraceIndent, indent) == 0 &&
+           memcmp(line.text + indent, label, n) == 0 && line.text[indent + n] == ' ';
 }
 
 ViewEvent NewEvent(const RecordedLine &p, const RecordingLine &line, int process, uint8_t kind, uint64_t textAt) {
@@ -44,6 +50,7 @@ void HandWrittenLine(ViewPayload *v, const RecordingLine &line, const RecordedLi
         return;
     }
     ViewEvent e = NewEvent(p, line, -1, p.kind == kLineSent ? kCallWrite : kCallRead, textAt);
+    e.flags = p.kind == kLineSent ? kFlagSends : kFlagReceives;
     e.startUs = 2.0 * line.number;
     e.durationUs = 1;
     e.result = static_cast<int32_t>(p.byteCount);
@@ -91,8 +98,11 @@ std::vector<HeaderLine> Header(const RecordingContents &contents) {
     }
     for (const RecordingProcess &process : contents.processes) {
         lines.push_back({0, ProcessHeading(process)});
-        const size_t rest = process.words.find(" local time, ");
-        if (process.named && rest != std::string::npos) lines.push_back({1, process.words.substr(rest + 13)});
+        // The parts after the load time: the settings file, the rotation.
+        const std::string loaded = std::string(kTraceLocalTimeWords) + kTracePartSeparator;
+        const size_t rest = process.words.find(loaded);
+        if (process.named && rest != std::string::npos)
+            lines.push_back({1, process.words.substr(rest + loaded.size())});
         if (process.reused) {
             lines.push_back({1, "a process of the same id came before: process= picks that one, so no session here "
                                 "can be replayed"});
@@ -202,13 +212,12 @@ void TakeViewLine(ViewPayload *v, const RecordingLine &line, const RecordedLine 
         if (line.number > 1) HandWrittenLine(v, line, p, textAt);
         return;
     }
-    const bool wasBegun = v->lastWasBegun;
-    v->lastWasBegun = false;
     if (p.kind == kLineBegun) {
-        v->lastWasBegun = true;
-        v->begun = p;
+        v->begunOpen = true;
+        v->begunPid = p.pid;
+        v->begunTid = p.tid;
+        v->begunCall = p.call;
         v->begunOffset = textAt;
-        v->begunLine = line.number;
         return;
     }
     if (p.kind == kLineCall || p.kind == kLineDialogUp || p.kind == kLineFirst || p.kind == kLineUnloaded) {
@@ -218,12 +227,12 @@ void TakeViewLine(ViewPayload *v, const RecordingLine &line, const RecordedLine 
                                                        : kEventUnloaded;
         ViewEvent e = NewEvent(p, line, process, kind, textAt);
         e.textLength = length;
-        // A call's begun line just before it is one of its lines.
-        if (wasBegun && p.kind == kLineCall && v->begun.pid == p.pid && v->begun.tid == p.tid &&
-            v->begun.call == p.call) {
+        const bool sameCall = v->begunOpen && p.pid == v->begunPid && p.tid == v->begunTid && p.call == v->begunCall;
+        if (sameCall && p.kind == kLineCall) {
             e.textOffset = v->begunOffset;
             e.textLength += static_cast<uint32_t>(textAt - v->begunOffset);
         }
+        v->begunOpen = sameCall && p.kind == kLineDialogUp;
         if (p.kind == kLineCall) {
             e.durationUs = static_cast<double>(p.durationUs);
             e.result = p.result;
@@ -231,6 +240,9 @@ void TakeViewLine(ViewPayload *v, const RecordingLine &line, const RecordedLine 
             if (p.failed) e.flags |= kFlagFailed;
             if (p.noRecord) e.flags |= kFlagNoRecord;
             if (p.call == kCallSetState && !p.noRecord && (p.failed || p.result <= 0)) e.flags |= kFlagSettingsRefused;
+            const char *dump = kTraceCalls[p.call].dumpLabel;
+            if (dump == kTraceSentLabel) e.flags |= kFlagSends;
+            if (dump == kTraceReceivedLabel) e.flags |= kFlagReceives;
         }
         if (p.kind == kLineDialogUp) e.flags |= kFlagDialog;
         e.byteOffset = v->bytes.size();
@@ -250,7 +262,7 @@ void TakeViewLine(ViewPayload *v, const RecordingLine &line, const RecordedLine 
         if (e.kind == kCallSetState && p.entryLength >= sizeof kModeRefused - 1 &&
             memcmp(p.entry, kModeRefused, sizeof kModeRefused - 1) == 0)
             e.flags |= kFlagSettingsRefused;
-    } else if (line.length >= sizeof kDialogRow - 1 && memcmp(line.text, kDialogRow, sizeof kDialogRow - 1) == 0) {
+    } else if (Labelled(line, kTraceDialogLabel)) {
         e.flags |= kFlagDialog;
     }
 }
@@ -263,6 +275,8 @@ std::vector<uint8_t> PackViewPayload(ViewPayload *v, const RecordingContents &co
     PutU32(&out, contents.lineCount);
     out.push_back(contents.handWritten ? 1 : 0);
     PutText(&out, name);
+    PutU32(&out, kCallKinds);
+    for (const TraceCallFormat &call : kTraceCalls) PutText(&out, call.name);
     const std::vector<HeaderLine> header = Header(contents);
     PutU32(&out, static_cast<uint32_t>(header.size()));
     for (const HeaderLine &line : header) {

@@ -8,6 +8,7 @@
 // Layout, little-endian; a text is a u32 length and its bytes; each column
 // begins on a multiple of 8:
 //   "SPV1", u32 lines, u8 hand-written, text name,
+//   u32 calls, each text the call's name (a kind below 100 is its index),
 //   u32 header lines, each u8 depth and text,
 //   u32 lanes, each text label and text sublabel,
 //   u32 events, then the columns: f64 start (us), f64 duration (us),
@@ -37,6 +38,9 @@ const uint8_t kFlagLogEntry = 4;
 const uint8_t kFlagSettingsRefused = 8;
 const uint8_t kFlagDivergence = 16;
 const uint8_t kFlagNoRecord = 32;
+// A call that moves bytes on the wire, the way its dump rows are labelled.
+const uint8_t kFlagSends = 64;
+const uint8_t kFlagReceives = 128;
 
 struct ViewEvent {
     double startUs;
@@ -61,10 +65,13 @@ struct ViewPayload {
     std::vector<ViewEvent> events;
     std::vector<uint8_t> bytes; // what the data calls moved, in order
     std::string text;           // the recording, line by line with CR LF
-    bool lastWasBegun = false;  // the previous line was a call's begun line
-    RecordedLine begun;
+    // A call's begun line, while only its own dialog has come since: the
+    // call's lines then begin there.
+    bool begunOpen = false;
+    uint32_t begunPid = 0;
+    uint32_t begunTid = 0;
+    RecordedCall begunCall = kCallOpen;
     uint64_t begunOffset = 0;
-    uint32_t begunLine = 0;
 };
 
 // Takes one line of the pass (what RecordingLineSink is handed).

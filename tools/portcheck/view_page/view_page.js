@@ -8,10 +8,11 @@
   const $ = (id) => document.getElementById(id);
   const statusLine = $('status');
 
-  const KIND_NAMES = ['OpenComm32', 'CloseComm32', 'SetCommState32', 'WriteBuff32', 'WriteComm32', 'ReadComm32',
-    'ReadBuff32', 'GetCommError32'];
-  const KIND_WRITE = 4, KIND_READ = 5, KIND_DIALOG = 100, KIND_PROCESS = 101, KIND_UNLOADED = 102;
+  // The calls' names come with the recording, in the trace's own order.
+  let KIND_NAMES = [];
+  const KIND_DIALOG = 100, KIND_PROCESS = 101, KIND_UNLOADED = 102;
   const FLAG_FAILED = 1, FLAG_DIALOG = 2, FLAG_LOG = 4, FLAG_SETTINGS_REFUSED = 8, FLAG_DIVERGENCE = 16;
+  const FLAG_SENDS = 64, FLAG_RECEIVES = 128;
   const NOT_DRAWN = 0xffffffff;
 
   function fail(message) {
@@ -42,6 +43,8 @@
     at = 4;
     const r = { lines: u32(), handWritten: view.getUint8(at++) === 1 };
     r.name = text();
+    r.callNames = [];
+    for (let n = u32(); n > 0; --n) r.callNames.push(text());
     r.header = [];
     for (let n = u32(); n > 0; --n) {
       const depth = view.getUint8(at++);
@@ -114,6 +117,7 @@
   }
 
   function main(r) {
+    KIND_NAMES = r.callNames;
     document.title = r.name + ' \u2014 portcheck view';
     $('title').textContent = r.name;
     for (const h of r.header) {
@@ -123,7 +127,9 @@
       $('header').appendChild(li);
     }
     const drawnKind = (k) => k < KIND_NAMES.length || k === KIND_DIALOG || k === KIND_PROCESS || k === KIND_UNLOADED;
-    const isData = (i) => (r.kind[i] === KIND_WRITE || r.kind[i] === KIND_READ) && r.byteCount[i] > 0;
+    const sends = (i) => (r.flags[i] & FLAG_SENDS) !== 0;
+    const receives = (i) => (r.flags[i] & FLAG_RECEIVES) !== 0;
+    const isData = (i) => (sends(i) || receives(i)) && r.byteCount[i] > 0;
     const bytesOf = (i) => r.bytes.subarray(r.byteOffset[i], r.byteOffset[i] + r.byteCount[i]);
     const linesOf = (i) => r.utf8.decode(r.text.subarray(r.textOffset[i], r.textOffset[i] + r.textLength[i]))
       .replace(/\r\n$/, '');
@@ -142,7 +148,7 @@
       if (r.flags[i] & FLAG_FAILED) ++failures;
       if (isData(i)) {
         rowsList.push(i);
-        if (r.kind[i] === KIND_WRITE) sent += r.byteCount[i]; else received += r.byteCount[i];
+        if (sends(i)) sent += r.byteCount[i]; else received += r.byteCount[i];
       }
     }
     if (!isFinite(first)) { first = 0; last = 1; }
@@ -307,8 +313,8 @@
         if (binned) {
           const c = Math.max(0, Math.min(columns - 1, Math.floor(x0 - plotFrom)));
           const n = Math.min(65535, r.byteCount[k]);
-          if (r.kind[k] === KIND_WRITE && n > sentMax[c]) sentMax[c] = n;
-          if (r.kind[k] === KIND_READ && n > receivedMax[c]) receivedMax[c] = n;
+          if (sends(k) && n > sentMax[c]) sentMax[c] = n;
+          if (receives(k) && n > receivedMax[c]) receivedMax[c] = n;
           callsIn[c] |= 1 | (r.flags[k] & FLAG_FAILED ? 2 : 0) | (r.flags[k] & (FLAG_DIALOG | FLAG_LOG) ? 4 : 0);
           continue;
         }
@@ -391,13 +397,13 @@
         return;
       }
       context.fillStyle = flags & FLAG_FAILED ? COLOURS.failed
-        : kind === KIND_WRITE ? COLOURS.sent : kind === KIND_READ ? COLOURS.received : COLOURS.call;
+        : sends(k) ? COLOURS.sent : receives(k) ? COLOURS.received : COLOURS.call;
       context.fillRect(x0, mid - 3, x1 - x0, 6);
       const n = r.byteCount[k];
       if (n > 0) {
         const h = barHeight(n);
         const w = Math.max(2, Math.min(x1 - x0, 6));
-        if (kind === KIND_WRITE) { context.fillStyle = COLOURS.sent; context.fillRect(x0, mid - 4 - h, w, h); }
+        if (sends(k)) { context.fillStyle = COLOURS.sent; context.fillRect(x0, mid - 4 - h, w, h); }
         else { context.fillStyle = COLOURS.received; context.fillRect(x0, mid + 4, w, h); }
       }
       if (flags & FLAG_FAILED || flags & FLAG_SETTINGS_REFUSED) cross(x0, y + 5, COLOURS.failed);
@@ -599,7 +605,7 @@
 
     function rowElement(j) {
       const k = rows[j];
-      const write = r.kind[k] === KIND_WRITE;
+      const write = sends(k);
       const div = document.createElement('div');
       div.className = 'row ' + (write ? 'sent' : 'received') + (r.flags[k] & FLAG_FAILED ? ' failed' : '') +
         (k === chosen ? ' chosen' : '');
