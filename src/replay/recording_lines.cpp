@@ -36,6 +36,24 @@ uint32_t Refill(RecordingLines *lines) {
     return 0;
 }
 
+// A byte order mark, which an editor may put before a hand-written
+// device's first line: named for what it is, and how to save without it.
+bool FileMarkRefused(const char *start, size_t length, ReplayRefusal *refusal) {
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(start);
+    if (length >= 3 && b[0] == 0xef && b[1] == 0xbb && b[2] == 0xbf) {
+        Refuse(refusal, kErrorNotARecording, 1,
+               "the file begins with a UTF-8 byte order mark: save it as UTF-8 without one (Notepad: \"UTF-8\", not "
+               "\"UTF-8 with BOM\") or as ANSI");
+        return true;
+    }
+    if (length >= 2 && ((b[0] == 0xff && b[1] == 0xfe) || (b[0] == 0xfe && b[1] == 0xff))) {
+        Refuse(refusal, kErrorNotARecording, 1,
+               "the file is UTF-16 (Notepad's \"Unicode\"): a recording is saved as UTF-8 or ANSI");
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 LineOutcome NextRecordingLine(RecordingLines *lines, RecordingLine *line, ReplayRefusal *refusal) {
@@ -50,24 +68,28 @@ LineOutcome NextRecordingLine(RecordingLines *lines, RecordingLine *line, Replay
     const char *start = lines->buffer + lines->next;
     const size_t window = available < kTraceMaxLine ? available : kTraceMaxLine;
     const char *feed = static_cast<const char *>(memchr(start, '\n', window));
+    const size_t scanned = feed != NULL ? static_cast<size_t>(feed - start) : window;
+    if (number == 1 && FileMarkRefused(start, scanned, refusal)) return kLineRefused;
+    // A binary or UTF-16 file is told by its first control byte, before
+    // its line ends are looked at; a line's own CR is the one allowed.
+    for (size_t i = 0; i < scanned; ++i) {
+        const unsigned char c = static_cast<unsigned char>(start[i]);
+        if ((c < 0x20 && !(c == '\r' && i + 1 == scanned)) || c == 0x7f) {
+            Refuse(refusal, kErrorNotARecording, number, "the line holds a control byte (binary data?) at column %u",
+                   i + 1);
+            return kLineRefused;
+        }
+    }
     if (feed == NULL) {
         Refuse(refusal, kErrorNotARecording, number,
                available >= kTraceMaxLine ? "the line is longer than the trace writes (8192 bytes with its CR LF)"
                                           : "the line is cut: the file ends before its CR LF");
         return kLineRefused;
     }
-    const size_t length = static_cast<size_t>(feed - start);
+    const size_t length = scanned;
     if (length == 0 || start[length - 1] != '\r') {
         Refuse(refusal, kErrorNotARecording, number, "the line ends in a line feed without a carriage return");
         return kLineRefused;
-    }
-    for (size_t i = 0; i + 1 < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(start[i]);
-        if (c < 0x20 || c == 0x7f) {
-            Refuse(refusal, kErrorNotARecording, number, "the line holds a control byte (binary data?) at column %u",
-                   i + 1);
-            return kLineRefused;
-        }
     }
     line->text = start;
     line->length = length - 1;

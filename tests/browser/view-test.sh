@@ -64,7 +64,8 @@ case "$mode" in
     pages)
         cp "$ROOT/tests/samples/trace-format-2.txt" "$HERE/recordings/hostile.txt" \
             "$ROOT/tools/portcheck/tests/summaries/sessions-of-several-processes.txt" .
-        for name in trace-format-2 sessions-of-several-processes hostile; do view "$name"; done
+        "$WINE_ENV_WINE" "$BUILD/bin/make_recording.exe" processes many-processes.txt 1500
+        for name in trace-format-2 sessions-of-several-processes hostile many-processes; do view "$name"; done
         ;;
     budget)
         "$WINE_ENV_WINE" "$BUILD/bin/make_recording.exe" long full-size-long.txt

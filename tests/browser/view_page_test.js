@@ -156,6 +156,22 @@ async function pages(browser) {
     await page.send('Page.close');
   });
 
+  await check('many processes: a lane each, drawn as they scroll into sight', async () => {
+    const { page, file } = await openPage(browser, 'many-processes');
+    selfContained(page, file);
+    const lanes = await page.evaluate('portcheckView.lanes().length');
+    assert.strictEqual(lanes, 3000, 'lanes');
+    const last = lanes - 1;
+    const before = await page.evaluate(`portcheckView.marks().some((m) => m.lane === ${last})`);
+    await page.evaluate('(() => { const b = document.getElementById("canvas-box"); b.scrollTop = b.scrollHeight; })()');
+    await page.evaluate('new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))');
+    const after = await page.evaluate(`portcheckView.marks().filter((m) => m.lane === ${last}).length`);
+    assert.ok(!before && after > 0, 'the last lane: ' + before + ', then ' + after + ' marks');
+    const canvas = await page.evaluate('document.getElementById("timeline").height');
+    assert.ok(canvas <= 1000, 'the canvas is ' + canvas + ' pixels tall');
+    await page.send('Page.close');
+  });
+
   await check('screenshot: the page as docs/view.md shows it, a failed call chosen', async () => {
     const { page } = await openPage(browser, 'trace-format-2');
     const failed = (await page.evaluate('portcheckView.marks()')).find((m) => m.failed);

@@ -71,6 +71,26 @@ TEST_F(ReplayTest, PlaysAHandWrittenDevice) {
 // A trace at the rotation limit, generated here: its exchanges are played
 // to the end through the one fixed buffer per walk, and the process grows
 // by no more than noise.
+// A tab, written as the trace and a hand-written device write it ("\t"):
+// in a hand-written device's bytes both ways, and in a traced WriteBuff32
+// string, which the replay checks and passes over.
+TEST_F(ReplayTest, ARecordingHoldingATabReplays) {
+    ASSERT_TRUE(Save("tabs.txt", "Sevrinport trace format 2, hand-written\r\n"
+                                 "    sent       \"\\tW\\r\"\r\n"
+                                 "    received   \"12\\t5\\r\\n\"\r\n"));
+    ASSERT_EQ(0u, OpenFile("tabs.txt", "read_timeout_ms=0"));
+    EXPECT_EQ("\tW\r", Write("\tW\r").bytes);
+    EXPECT_EQ("12\t5\r\n", Read(64).bytes);
+
+    oracle::Recording traced;
+    traced.Open(7, 96).Line("0.001015 pid 4100 tid 36 WriteBuff32 \"\\tW\\r\" = 0 (1 us)").Write("\tW\r");
+    traced.Read("12\t5\r\n").Close(96);
+    ASSERT_EQ(0u, Open(traced, "read_timeout_ms=0"));
+    EXPECT_EQ("\tW\r", Write("\tW\r").bytes);
+    EXPECT_EQ("12\t5\r\n", Read(64).bytes);
+    EXPECT_EQ("", ReadLogFile());
+}
+
 TEST_F(ReplayTest, ReplaysARecordingOfTheTracesFullSizeInFlatMemory) {
     const uint64_t kLimit = 64ull << 20;
     const std::string request = "READ CHANNEL 3\r\n";

@@ -30,6 +30,13 @@ std::string Lines(std::initializer_list<std::string> lines) {
     return text;
 }
 
+// The text as Notepad's "Unicode" saves it: UTF-16, low byte first.
+std::string Utf16(const std::string &ascii) {
+    std::string wide;
+    for (char c : ascii) wide += std::string(1, c) + '\0';
+    return wide;
+}
+
 const std::string kOpen =
     "0.001000 pid 4100 tid 36 OpenComm32 {portNumber=7 handle=0} -> {portNumber=7 handle=96} = 96 (50 us)";
 const std::string kWrite5 = "0.002000 pid 4100 tid 36 WriteComm32 {count=5 transferred=0 error=0} -> {count=5 "
@@ -63,6 +70,16 @@ const Refused kRefused[] = {
                                     "ELF\x01\x01\x01\0\0\0",
                                     10)}),
      2, "the line holds a control byte (binary data?) at column 1"},
+    {"binary with line feeds", std::string("\x01\x02\x03\n\x04\n", 6), 1,
+     "the line holds a control byte (binary data?) at column 1"},
+    {"UTF-16 without its mark", Utf16("Sevrinport trace format 2, hand-written\r\n"), 1,
+     "the line holds a control byte (binary data?) at column 2"},
+    {"UTF-16 with its mark", "\xff\xfe" + Utf16("Sevrinport trace format 2, hand-written\r\n"), 1,
+     "the file is UTF-16 (Notepad's \"Unicode\"): a recording is saved as UTF-8 or ANSI"},
+    {"a hand-written device with a UTF-8 mark",
+     "\xef\xbb\xbf" + Lines({"Sevrinport trace format 2, hand-written", "    sent       \"W\\r\""}), 1,
+     "the file begins with a UTF-8 byte order mark: save it as UTF-8 without one (Notepad: \"UTF-8\", not \"UTF-8 "
+     "with BOM\") or as ANSI"},
     {"a megabyte line", Lines({kFirstLine, "    settings   " + std::string(1 << 20, 'x')}), 2,
      "the line is longer than the trace writes (8192 bytes with its CR LF)"},
     {"one byte too long", Lines({kFirstLine, "    settings   " + std::string(8192 - 2 - 15 + 1, 'x')}), 2,
@@ -293,6 +310,10 @@ TEST_F(ReplayTest, PlaysTheSessionItIsAskedFor) {
         EXPECT_EQ(c.answer, Read(64).bytes);
     }
     EXPECT_EQ("", ReadLogFile());
+    // The id used again is another process: its session is not the first's third.
+    EXPECT_EQ(kErrorNoSession, OpenFile("line3.txt", "session=3", 7));
+    EXPECT_NE(std::string::npos, ReadLogFile().find("process 4100 opened COM7 successfully 2 times, fewer than asked"))
+        << ReadLogFile();
 }
 
 TEST_F(ReplayTest, RefusesASessionTheTraceDoesNotHold) {

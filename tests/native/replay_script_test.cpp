@@ -288,7 +288,10 @@ TEST_F(ReplayTest, ACloseEndsAWaitingRead) {
 // before it (within the scheduler's tolerance); by default none waits.
 TEST_F(ReplayTest, KeepsTheRecordedGapsWhenAsked) {
     Recording r;
-    r.Open(7, 96).Write("S\r").At(10000).Read("1", 1).At(90000).Read("2", 1).At(130000).Read("3", 1).Close(96);
+    // The second read waited 40 ms at the site before its byte came: its gap
+    // runs to its end, and measured to its start it would come 40 ms early.
+    r.Open(7, 96).Write("S\r").At(10000).Read("1", 1).At(50000, 40000).Read("2", 1).At(130000).Read("3", 1);
+    r.Close(96);
     const uint64_t gapsMs[] = {80, 40};
     for (const char *options : {"timing=recorded", ""}) {
         SCOPED_TRACE(options);

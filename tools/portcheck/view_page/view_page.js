@@ -197,15 +197,29 @@
     const xOf = (t) => LABEL + (t - span.from) / (span.to - span.from) * plotWidth();
     const tOf = (x) => span.from + (x - LABEL) / plotWidth() * (span.to - span.from);
 
+    // The canvas is as tall as the box shows: lanes scrolled out of sight
+    // are not drawn, so a recording of a thousand processes draws too.
+    const laneBox = canvas.parentElement;
+    const laneSpacer = $('lane-spacer');
+    const MAX_SHOWN = 420;
+    let height = 0;
     function resize() {
       const ratio = window.devicePixelRatio || 1;
-      width = canvas.parentElement.clientWidth;
-      const height = AXIS + Math.max(1, r.lanes.length) * LANE + 4;
+      width = laneBox.clientWidth;
+      const total = AXIS + Math.max(1, r.lanes.length) * LANE + 4;
+      height = Math.min(total, MAX_SHOWN);
       canvas.width = Math.round(width * ratio);
       canvas.height = Math.round(height * ratio);
       canvas.style.height = height + 'px';
+      laneSpacer.style.height = (total - height) + 'px';
       context.setTransform(ratio, 0, 0, ratio, 0, 0);
     }
+    // The top of lane l on the canvas, or null when it is out of sight.
+    function laneTop(l) {
+      const y = AXIS + l * LANE - laneBox.scrollTop;
+      return y + LANE < AXIS || y > height ? null : y;
+    }
+    laneBox.addEventListener('scroll', () => redraw());
 
     // The first entry of a lane that may still be running at t.
     function firstFrom(lane, t) {
@@ -226,7 +240,8 @@
       return 10 * power;
     }
 
-    function drawAxis() {
+    // The grid beneath the lanes, or the axis's labels over them.
+    function drawAxis(labels) {
       const step = niceStep(span.to - span.from, plotWidth());
       context.fillStyle = COLOURS.muted;
       context.font = '11px "DejaVu Sans", sans-serif';
@@ -236,9 +251,10 @@
       for (let t = Math.ceil(span.from / step) * step; t <= span.to; t += step) {
         const x = Math.round(xOf(t)) + 0.5;
         context.beginPath();
-        context.moveTo(x, AXIS - 5);
-        context.lineTo(x, canvas.height);
+        context.moveTo(x, labels ? AXIS - 5 : AXIS);
+        context.lineTo(x, labels ? AXIS : height);
         context.stroke();
+        if (!labels) continue;
         const label = r.handWritten ? 'line ' + Math.round(t / 2) : (t / 1e6).toFixed(digits) + ' s';
         context.fillText(label, x + 3, AXIS / 2);
       }
@@ -246,10 +262,11 @@
 
     function drawLabels() {
       context.fillStyle = '#fff';
-      context.fillRect(0, 0, LABEL - 4, canvas.height);
+      context.fillRect(0, 0, LABEL - 4, height);
       context.textBaseline = 'alphabetic';
       r.lanes.forEach((lane, l) => {
-        const y = AXIS + l * LANE;
+        const y = laneTop(l);
+        if (y === null) return;
         context.fillStyle = COLOURS.ink;
         context.font = 'bold 12px "DejaVu Sans", sans-serif';
         context.fillText(fit(lane.label, LABEL - 12), 6, y + 16);
@@ -271,17 +288,10 @@
 
     function drawLane(l) {
       const lane = lanes[l];
-      const y = AXIS + l * LANE, mid = y + LANE / 2;
+      const y = laneTop(l);
+      if (y === null) return;
+      const mid = y + LANE / 2;
       const plotFrom = LABEL, plotTo = width - RIGHT;
-      if (l % 2 === 1) {
-        context.fillStyle = '#fafbfd';
-        context.fillRect(plotFrom, y, plotTo - plotFrom, LANE);
-      }
-      context.strokeStyle = COLOURS.line;
-      context.beginPath();
-      context.moveTo(plotFrom, y + LANE + 0.5);
-      context.lineTo(plotTo, y + LANE + 0.5);
-      context.stroke();
       const e = lane.entries;
       let i = firstFrom(lane, span.from);
       let end = i;
@@ -300,7 +310,8 @@
         const k = e[i];
         const t0 = r.start[k], t1 = t0 + r.duration[k];
         if (t1 < span.from) continue;
-        const x0 = xOf(t0), x1 = Math.max(xOf(t1), x0 + 1);
+        // Two pixels at least, so that a call of a few microseconds shows.
+        const x0 = xOf(t0), x1 = Math.max(xOf(t1), x0 + 2);
         if (isData(k)) {
           if (isFinite(lastDataEnd) && xOf(t0) - xOf(lastDataEnd) > 48) quiet.push([lastDataEnd, t0]);
           lastDataEnd = Math.max(lastDataEnd, t1);
@@ -342,6 +353,20 @@
         }
       }
       for (const [from, to] of quiet) drawQuiet(from, to, mid);
+    }
+
+    function drawLaneGround(l) {
+      const y = laneTop(l);
+      if (y === null) return;
+      if (l % 2 === 1) {
+        context.fillStyle = '#f7f9fc';
+        context.fillRect(LABEL, y, width - RIGHT - LABEL, LANE);
+      }
+      context.strokeStyle = COLOURS.line;
+      context.beginPath();
+      context.moveTo(LABEL, y + LANE + 0.5);
+      context.lineTo(width - RIGHT, y + LANE + 0.5);
+      context.stroke();
     }
 
     function drawSession(n, x, y) {
@@ -451,7 +476,8 @@
         const x = Math.round(xOf(r.start[k]));
         if (x < LABEL || x > width - RIGHT || x === lastX) continue;
         lastX = x;
-        const y = AXIS + r.lane[k] * LANE;
+        const y = laneTop(r.lane[k]);
+        if (y === null) continue;
         context.fillRect(x - 1, y + LANE - 6, 3, 5);
       }
     }
@@ -459,12 +485,17 @@
     let pending = false;
     function draw() {
       pending = false;
-      context.clearRect(0, 0, width, canvas.height);
+      context.clearRect(0, 0, width, height);
       drawnMarks = [];
-      drawAxis();
+      for (let l = 0; l < lanes.length; ++l) drawLaneGround(l);
+      drawAxis(false);
       for (let l = 0; l < lanes.length; ++l) drawLane(l);
       drawMatches();
       drawLabels();
+      // The axis over the lanes, which scroll beneath it.
+      context.fillStyle = '#fff';
+      context.fillRect(0, 0, width, AXIS);
+      drawAxis(true);
       $('range').textContent = seconds(span.from) + ' to ' + seconds(span.to) + ' (' + duration(span.to - span.from) +
         ' shown)';
     }
