@@ -10,7 +10,9 @@
 // opened here and drained or fed from a second thread. Then the one-byte
 // round trip: on the loopback plug beside WriteFile and ReadFile, and, with
 // --echo-port, on a socket:// port to that TCP echo on 127.0.0.1 beside
-// raw Winsock's send and recv on the same echo.
+// raw Winsock's send and recv on the same echo. Last, the open of a
+// usb:// port, which lists the present ports, beside the plain open of
+// the port it finds, with 2 and with 20 adapters present.
 #include "sevrinport.h"
 
 #include "far_end.h"
@@ -18,6 +20,7 @@
 #include "raw_socket.h"
 #include "samples.h"
 #include "winsupport/dialog_watcher.h"
+#include "winsupport/fake_adapters.h"
 #include "winsupport/mapped_library.h"
 #include "winsupport/serial_line.h"
 #include "winsupport/sevrinport_binding.h"
@@ -444,6 +447,61 @@ void CompareSocketRoundTrips(Bench &b, const Options &o) {
     CloseNetworkPort(b);
 }
 
+// The open and close of a usb:// port through a copy of the library whose
+// map names the one adapter on the environment's adapter port, among
+// `present` adapters of that model that only the registry holds (Wine's
+// SetupAPI lists them), beside CreateFile and CloseHandle of that port.
+void CompareAdapterOpens(Bench &b, const Options &o, int present) {
+    PluggedAdapters adapters;
+    for (int i = 0; i < present; ++i) {
+        const bool found = i == 0;
+        const FakeAdapter adapter = {"USB\\VID_0403&PID_6001\\BENCH" + std::to_string(i),
+                                     found ? kAdapterPort : kUnmappedPort,
+                                     "Port_#000" + std::to_string(i % 8) + ".Hub_#00" + std::to_string(i / 8 + 1)};
+        if (!adapters.Plug(adapter)) return Fail(b, "cannot plug a fake adapter");
+    }
+    char temp[MAX_PATH] = {0};
+    GetTempPathA(MAX_PATH, temp);
+    const std::string folder = std::string(temp) + "sevrinport-bench-usb-" + std::to_string(GetCurrentProcessId());
+    if (!CreateDirectoryA(folder.c_str(), NULL) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return Fail(b, "cannot make a folder for the usb:// copy");
+    SevrinportLibrary usb;
+    std::string why;
+    if (!LoadWithSettings(folder, o.dll, "[Ports]\r\n" + MapLine(kNetworkPort, "usb://0403:6001?serial=BENCH0"), &usb,
+                          &why))
+        return Fail(b, why.c_str());
+    const SevrinportCalls calls = usb.calls();
+    const std::string device = PortDeviceName(kAdapterPort);
+    const int rounds = o.calls < 200 ? o.calls : 200;
+    Samples lib(static_cast<size_t>(rounds));
+    Samples plain(static_cast<size_t>(rounds));
+    for (int i = 0; i < rounds && !b.failed; ++i) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool libraryTurn = (i % 2 == 0) == (turn == 0);
+            const double t0 = NowMicroseconds(b);
+            bool opened = false;
+            if (libraryTurn) {
+                OpenCommParams open = {kNetworkPort, 0, 0, 0};
+                CloseCommParams close = {calls.OpenComm32(&open)};
+                opened = close.handle > 0 && calls.CloseComm32(&close) != 0;
+            } else {
+                const HANDLE h =
+                    CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+                opened = h != INVALID_HANDLE_VALUE && CloseHandle(h) != 0;
+            }
+            (libraryTurn ? lib : plain).Add(NowMicroseconds(b) - t0);
+            if (!opened) Fail(b, libraryTurn ? "the usb:// port did not open" : "the adapter's port did not open");
+        }
+    }
+    const Comparison c = {lib.Median(), plain.Median()};
+    PrintComparison(o, "time", "open+close of usb:// among adapters present / CreateFile+CloseHandle", present, c,
+                    "us");
+    usb.Unload();
+    DeleteFileA((folder + "\\Sevrinport.dll").c_str());
+    DeleteFileA((folder + "\\Sevrinport.ini").c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -474,6 +532,7 @@ int main(int argc, char **argv) {
     CloseCounted(b, o);
     CompareLoopbackRoundTrips(b, o);
     if (o.echoPort > 0) CompareSocketRoundTrips(b, o);
+    for (const int present : {2, 20}) CompareAdapterOpens(b, o, present);
 
     FarEndStop();
     CloseHandle(farEnd);

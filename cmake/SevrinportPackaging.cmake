@@ -22,7 +22,7 @@ install(FILES ${SEVRINPORT_DEF} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(TARGET portcheck)
   install(TARGETS portcheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs FILES_MATCHING PATTERN "*.md")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 
 # The project's README is a map of the sources, none of which the kit holds:
 # the kit has its own, naming this width's files and commands.

@@ -103,6 +103,13 @@ awk -F'\t' '
         if (k in lib)
             row("round trip, socket:// port to a TCP echo: WriteComm32 + ReadComm32 vs Winsock send + recv", "1",
                 lib[k] " µs", raw[k] " µs", ratio[k], "", "", "")
+        split("2 20", present, " ")
+        for (i = 1; i <= 2; ++i) {
+            k = "open+close of usb:// among adapters present / CreateFile+CloseHandle/" present[i]
+            if (k in lib)
+                row("OpenComm32 + CloseComm32 of a usb:// port, " present[i] " adapters present (Wine'"'"'s SetupAPI) vs CreateFileA + CloseHandle",
+                    "", lib[k] " µs", raw[k] " µs", ratio[k], "", "", "")
+        }
     }
 ' "$work/native.tsv" "$work/wine.tsv"
 echo
@@ -110,6 +117,8 @@ echo "Times are medians per call, library and raw calls interleaved on one handl
 echo "throughput over library throughput. A round trip is one byte out and the same byte back: on the local"
 echo "loopback plug (socat's pty echo), and on a socket:// port to socat's TCP echo on 127.0.0.1, interleaved"
 echo "with raw Winsock's send and blocking recv of one byte on a connection of its own to the same echo."
+echo "A usb:// open lists the present serial ports through SetupAPI (here Wine's, over adapters only its"
+echo "registry holds) and opens the one the entry finds; every later call is the machine's own port's."
 echo "Native figures are callgrind instructions per call against the device test double (its own work"
 echo "included), from a run of 0 and a run of $NATIVE_CALLS calls."
 } >"$work/table.md"

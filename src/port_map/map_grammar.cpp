@@ -33,12 +33,15 @@ bool ParseReplay(const char *entry, MapEntryFacts *facts, EntryReason *reason) {
     return true;
 }
 
-bool ParseUsb(const char *entry, MapEntryFacts *, EntryReason *reason) {
+// The machine's own port reads as its driver's time-outs have it.
+bool ParseUsb(const char *entry, MapEntryFacts *facts, EntryReason *reason) {
+    facts->readTimeoutMs = kNoReadTimeout;
     UsbEntry usb;
     return ParseUsbEntry(entry, &usb, reason);
 }
 
-bool ParseRenumbered(const char *entry, MapEntryFacts *, EntryReason *reason) {
+bool ParseRenumbered(const char *entry, MapEntryFacts *facts, EntryReason *reason) {
+    facts->readTimeoutMs = kNoReadTimeout;
     int32_t number = 0;
     return ParseRenumberEntry(entry, &number, reason);
 }
@@ -96,14 +99,14 @@ const MapGrammar kMapGrammars[] = {
      ParseUsb,
      &kUsbOptions,
      "usb",
-     {"machine's own", ", on the adapter the entry finds", kMachinePortSettings, "", "with no time-out",
+     {"the machine's own", ", on the adapter the entry finds", kMachinePortSettings, "", "with no time-out",
       kMachinePortShow, DescribeUsbEntry, false, true}},
     {NULL,
      IsRenumberEntry,
      ParseRenumbered,
      NULL,
      "renumbered",
-     {"machine's own", ", the machine's own port", kMachinePortSettings, "", "with no time-out", kMachinePortShow,
+     {"the machine's own", ", the machine's own port", kMachinePortSettings, "", "with no time-out", kMachinePortShow,
       DescribeRenumberedEntry, false, true}},
 };
 const size_t kMapGrammarCount = sizeof kMapGrammars / sizeof kMapGrammars[0];

@@ -143,14 +143,15 @@ check_archive() {
     [ "$made" = "$ARCHIVE_NAME.zip" ] && pass "archive named $made" ||
         { fail "archives made: '$made', wanted $ARCHIVE_NAME.zip"; return; }
     (cd "$WORK" && "$CMAKE" -E tar tf "$zip") | grep -v '/$' | sort >"$WORK/contents"
-    # The documents are whatever docs/ holds, each of them shipped.
+    # The documents are whatever docs/ holds, each of them shipped, their
+    # pictures too.
     {
         printf "$ARCHIVE_NAME/%s\n" LICENSE README.md bin/Sevrinport.dll bin/Sevrinport.dll.debug bin/portcheck.exe \
             include/sevrinport.h lib/Sevrinport.def lib/Sevrinport.lib "lib/$IMPORT_LIBRARY" \
             lib/pkgconfig/sevrinport.pc lib/cmake/Sevrinport/SevrinportConfig.cmake \
             lib/cmake/Sevrinport/SevrinportConfigVersion.cmake lib/cmake/Sevrinport/SevrinportTargets.cmake \
             "lib/cmake/Sevrinport/SevrinportTargets-$BUILD_CONFIG.cmake" "cmake/$KIT_TOOLCHAIN"
-        (cd "$ROOT" && find docs -name '*.md' && find examples -name node_modules -prune -o -type f -print) |
+        (cd "$ROOT" && find docs -name '*.md' -o -name '*.png' && find examples -name node_modules -prune -o -type f -print) |
             sed "s|^|$ARCHIVE_NAME/|"
     } | sort >"$WORK/wanted"
     if diff -u "$WORK/wanted" "$WORK/contents"; then pass "archive holds exactly the release files"; else

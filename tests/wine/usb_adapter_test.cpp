@@ -1,10 +1,10 @@
 // An unchanged caller on a USB serial adapter that the map names by what it
 // is (usb://) or by another number (COMn=COMm), through the real DLL and
 // Wine's own SetupAPI. The adapters are the registry's alone
-// (support/fake_adapters.h); the one the caller reaches leads to the
+// (winsupport/fake_adapters.h); the one the caller reaches leads to the
 // environment's "adapter" pseudo-terminal, on either of two numbers.
-#include "support/fake_adapters.h"
 #include "support/settings_kit.h"
+#include "winsupport/fake_adapters.h"
 
 #include <stdio.h>
 
@@ -97,12 +97,16 @@ TEST_F(UsbAdapterTest, ReachesTheAdapterBySerialThenAgainAfterItMoved) {
     ExpectReachesTheAdapter(handle);
     Close(handle);
 
+    // Out, and looked for at the open: not there.
+    ASSERT_TRUE(UnplugAdapter(kAdapter));
+    EXPECT_EQ(-1, Open(&error));
+    EXPECT_EQ(2u, error);
     // Into another socket: another number, the same device, the same file.
     ASSERT_TRUE(adapters_.Replug(kAdapter, kAdapterReplugPort));
     handle = Open(&error);
     ExpectReachesTheAdapter(handle);
     Close(handle);
-    EXPECT_EQ("", LogContent());
+    EXPECT_NE(std::string::npos, LogContent().find(" is refused with error 2, ")) << LogContent();
 
     // Each open looked again: the trace names the number each reached.
     library_.Unload();

@@ -32,6 +32,11 @@ std::string MapRefusalText(const MapEntryJudgement &judgement) {
 
 bool IsLibraryMadeHandle(int32_t handle) { return IsLibraryHandle(handle); }
 
+bool OpensMachinesOwnPort(const std::string &entry) {
+    const MapGrammar *grammar = GrammarOfEntry(entry.c_str());
+    return grammar != NULL && grammar->words.machinesOwnPort;
+}
+
 std::string HandleWordOf(const std::string &entry) {
     const MapGrammar *grammar = GrammarOfEntry(entry.c_str());
     return grammar != NULL ? grammar->words.handleWord : "library's own";

@@ -20,6 +20,9 @@ std::string MapRefusalText(const MapEntryJudgement &judgement);
 bool IsLibraryMadeHandle(int32_t handle);
 // The checker's word for the handle an entry's kind hands out ("network",
 // "loopback", "replay"), or "library's own" for an entry of no kind.
+// Whether the entry's kind opens the machine's own port (usb://, COMm),
+// whose handle is a kernel one.
+bool OpensMachinesOwnPort(const std::string &entry);
 std::string HandleWordOf(const std::string &entry);
 
 #endif

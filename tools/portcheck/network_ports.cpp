@@ -53,16 +53,17 @@ std::string AnswerThroughLibrary(const SevrinportCalls &calls, DialogWatcher &di
     const int32_t handle = calls.OpenComm32(&open);
     const DWORD openError = GetLastError();
     std::string answer;
-    if (answered != NULL) *answered = handle > 0 && IsLibraryMadeHandle(handle);
+    // A kind that opens the machine's own port hands out a kernel handle.
+    const bool ofItsKind = IsLibraryMadeHandle(handle) || OpensMachinesOwnPort(entry);
+    if (answered != NULL) *answered = handle > 0 && ofItsKind;
     if (handle > 0) {
         CloseCommParams close = {handle};
         const int32_t closed = calls.CloseComm32(&close);
         const std::string closing = closed != 0 ? ", CloseComm32 closed it" : ", but CloseComm32 failed";
-        answer =
-            IsLibraryMadeHandle(handle)
-                ? "answers: OpenComm32 returned " + HandleWordOf(entry) + " handle " + std::to_string(handle) + closing
-                : "opened a local port instead: OpenComm32 returned handle " + std::to_string(handle) +
-                      ", which is no network handle (this library does not read the map)" + closing;
+        answer = ofItsKind ? "answers: OpenComm32 returned " + HandleWordOf(entry) + " handle " +
+                                 std::to_string(handle) + closing
+                           : "opened a local port instead: OpenComm32 returned handle " + std::to_string(handle) +
+                                 ", which is no network handle (this library does not read the map)" + closing;
     } else if (OpenMetRawPort(openError)) {
         answer = "refused: a raw TCP port, no RFC 2217 server: it sends back what it is sent (OpenComm32 returned " +
                  std::to_string(handle) + ", " + ErrorCodeText(openError) + ")";

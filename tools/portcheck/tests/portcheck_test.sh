@@ -947,6 +947,24 @@ check_usb() {
     expect_line list out "^ +entry to paste: COM1=usb://1A86:7523\?location=Port_#0003.Hub_#0001 \(COM1: .*\); told apart from COM$WINE_ADAPTER_PORT only by the socket it is in"
     # Two without a serial number or a location: no entry picks either.
     expect_line list out "^ +entry to paste: COM1=usb://067B:2303 \(COM1: .*\); alike in all an entry can say with COM$WINE_UNMAPPED_PORT: no entry picks it$"
+
+    # What each entry resolves to now, or why to nothing or several.
+    mkdir -p app
+    cp "$BUILD/bin/portcheck.exe" "$BUILD/bin/Sevrinport.dll" app/
+    printf '[Ports]\r\nCOM1=usb://1a86:7523?location=Port_%%230002.Hub_%%230001\r\nCOM2=usb://1A86:7523\r\nCOM3=usb://0403:6001?serial=NONE\r\nCOM6=COM%s\r\n' \
+        "$WINE_ADAPTER_PORT" >app/Sevrinport.ini
+    CHECKER="$WORK/app/portcheck.exe" run_checker 30 settings settings
+    expect_exit settings 0
+    expect_line settings out "^ +the one present USB serial adapter that is usb://1A86:7523\?location=Port_#0002.Hub_#0001, looked for at each open; now it is COM$WINE_ADAPTER_PORT;"
+    expect_line settings out "^ +the one present USB serial adapter that is usb://1A86:7523, looked for at each open; now it is 2 serial ports present, never a guess: COM$WINE_ADAPTER_PORT usb://1A86:7523\?location=Port_#0002.Hub_#0001, COM$WINE_ADAPTER_REPLUG_PORT usb://1A86:7523\?location=Port_#0003.Hub_#0001;"
+    expect_line settings out "^ +the one present USB serial adapter that is usb://0403:6001\?serial=NONE, looked for at each open; now it is no serial port present \(present: .*COM$WINE_ADAPTER_PORT usb://1A86:7523\?location=Port_#0002.Hub_#0001"
+    expect_line settings out "^ +the machine's own COM$WINE_ADAPTER_PORT, by another number;"
+    # show opens it through the library: the adapter's own port.
+    CHECKER="$WORK/app/portcheck.exe" run_checker 30 show show 1
+    expect_line show out "^  the library +the one present USB serial adapter that is usb://1A86:7523\?location=Port_#0002.Hub_#0001, looked for at each open; now it is COM$WINE_ADAPTER_PORT;"
+    expect_line show out "^  connects +answers: OpenComm32 returned the machine's own handle [0-9]+, CloseComm32 closed it$"
+    CHECKER="$WORK/app/portcheck.exe" run_checker 30 show-several show 2
+    expect_line show-several out "^  connects +.*OpenComm32 returned -1.*161"
     ports_class_registry remove
 }
 

@@ -3,8 +3,8 @@
 // hardware ids, friendly name, location and Device Parameters\PortName,
 // and its COM-port interface, linked. Wine ignores "present" for the class,
 // so an unplug deletes the keys; a re-plug writes another port name.
-#ifndef SEVRINPORT_TESTS_WINE_SUPPORT_FAKE_ADAPTERS_H
-#define SEVRINPORT_TESTS_WINE_SUPPORT_FAKE_ADAPTERS_H
+#ifndef SEVRINPORT_WINSUPPORT_FAKE_ADAPTERS_H
+#define SEVRINPORT_WINSUPPORT_FAKE_ADAPTERS_H
 
 #include <string>
 #include <vector>
