@@ -923,6 +923,9 @@ check_view() {
         head -c 15 "$page" | grep -q '^<!DOCTYPE html>' && pass "page$n: $page is the page" || fail "page$n: $page is not the page"
     done
     ls -- *.tmp 2>/dev/null && fail "a temporary page was left"
+    run_checker 30 unwritable view plant.TXT --output no-such-folder/page.html
+    expect_exit unwritable 1
+    expect_line unwritable out '^view FAILED: the page no-such-folder/page.html cannot be written: error 3 '
     run_checker 30 output-alone replay plant.TXT --output x.html
     expect_exit output-alone 2
     expect_line output-alone err '^portcheck: --output goes with view only$'
