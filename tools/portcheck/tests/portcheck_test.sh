@@ -895,6 +895,13 @@ check_view() {
         [ -n "$viewed" ] && [ "$viewed" = "$replayed" ] && pass "$name: refused as the replay refuses it:$viewed" ||
             fail "$name: view refused '$viewed', replay '$replayed'"
     done
+    # A port whose far end is silent: no file, refused before a byte is read.
+    run_checker 30 port-replay replay "COM$WINE_CABLE_PORT"
+    run_checker 30 port view "COM$WINE_CABLE_PORT"
+    expect_exit port 1
+    [ "$(sed -n 's/^view REFUSED//p' port.out)" = "$(sed -n 's/^replay REFUSED//p' port-replay.out)" ] &&
+        expect_line port out '^view REFUSED: it is no file but a port, a pipe or another device: only a file is replayed' ||
+        fail "port: view refused otherwise than replay"
     [ "$(cat cut.html)" = "an older page" ] && pass "cut: the older page is left" || fail "cut: the older page changed"
     ls -- *.html 2>/dev/null | grep -vx cut.html && fail "a refused recording left a page"
     ls -- *.tmp 2>/dev/null && fail "a temporary page was left"
