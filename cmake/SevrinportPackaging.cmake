@@ -3,7 +3,7 @@
 # for MSVC, the module-definition file, the header, the port checker, a
 # CMake package configuration, a pkg-config file, the examples with the
 # toolchain file their commands name, a README of the kit's own and the
-# documents, and nothing of the tests.
+# documents for its users, and nothing of the tests.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -22,7 +22,50 @@ install(FILES ${SEVRINPORT_DEF} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(TARGET portcheck)
   install(TARGETS portcheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+
+# The kit's pages are the project's, less what speaks of the project's own
+# tree (its tests, ./dev, its Wine environment), which the kit does not
+# hold: what a page holds between "<!-- not in the kit -->" and
+# "<!-- /not in the kit -->" is left out, and testing.md, about nothing
+# else, stays out whole.
+set(SEVRINPORT_KIT_DOCS_DIR ${CMAKE_CURRENT_BINARY_DIR}/kit/docs)
+set(_sevrinport_kit_leaves "<!-- not in the kit -->")
+set(_sevrinport_kit_ends "<!-- /not in the kit -->")
+file(GLOB _sevrinport_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+foreach(_sevrinport_page IN LISTS _sevrinport_pages)
+  get_filename_component(_sevrinport_name ${_sevrinport_page} NAME)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_sevrinport_page})
+  if(_sevrinport_name STREQUAL "testing.md")
+    continue()
+  endif()
+  file(READ ${_sevrinport_page} _sevrinport_text)
+  set(_sevrinport_kept "")
+  while(TRUE)
+    string(FIND "${_sevrinport_text}" "${_sevrinport_kit_leaves}" _sevrinport_at)
+    if(_sevrinport_at EQUAL -1)
+      break()
+    endif()
+    string(SUBSTRING "${_sevrinport_text}" 0 ${_sevrinport_at} _sevrinport_before)
+    string(APPEND _sevrinport_kept "${_sevrinport_before}")
+    string(SUBSTRING "${_sevrinport_text}" ${_sevrinport_at} -1 _sevrinport_text)
+    string(FIND "${_sevrinport_text}" "${_sevrinport_kit_ends}" _sevrinport_end)
+    if(_sevrinport_end EQUAL -1)
+      message(FATAL_ERROR "${_sevrinport_page}: \"${_sevrinport_kit_leaves}\" without its end")
+    endif()
+    string(LENGTH "${_sevrinport_kit_ends}" _sevrinport_end_length)
+    math(EXPR _sevrinport_after "${_sevrinport_end} + ${_sevrinport_end_length}")
+    string(SUBSTRING "${_sevrinport_text}" ${_sevrinport_after} -1 _sevrinport_text)
+    # The line the passage ended stays out with it.
+    if(_sevrinport_text MATCHES "^\n")
+      string(SUBSTRING "${_sevrinport_text}" 1 -1 _sevrinport_text)
+    endif()
+  endwhile()
+  string(APPEND _sevrinport_kept "${_sevrinport_text}")
+  file(WRITE ${SEVRINPORT_KIT_DOCS_DIR}/${_sevrinport_name} "${_sevrinport_kept}")
+  install(FILES ${SEVRINPORT_KIT_DOCS_DIR}/${_sevrinport_name} DESTINATION docs)
+endforeach()
+# The pictures the pages show.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images DESTINATION docs OPTIONAL)
 
 # The project's README is a map of the sources, none of which the kit holds:
 # the kit has its own, naming this width's files and commands.

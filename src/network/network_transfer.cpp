@@ -8,10 +8,10 @@
 
 namespace {
 
-// How soon after the server's last bytes a write counts as their answer.
-// The system's tick moves in steps of 10 to 16 ms, so a shorter bound could
-// not be told from none; a longer one lets a write after a pause go out
-// unlooked, into a connection that may have gone.
+// How soon after the server's last bytes a write counts as their answer,
+// on the library's wait clock: an exchange loop answers well within it; a
+// longer bound lets a write after a pause go out unlooked, into a
+// connection that may have gone.
 const uint32_t kAnswerWindowMs = 50;
 
 // The data bytes that left whole when a send of an escaped chunk stopped

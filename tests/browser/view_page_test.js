@@ -156,6 +156,16 @@ async function pages(browser) {
     await page.send('Page.close');
   });
 
+  await check('hand-written: its lines as calls in their order, the bytes as written', async () => {
+    const { page, file } = await openPage(browser, 'hand-written');
+    selfContained(page, file);
+    const body = await page.evaluate('({ ...document.body.dataset })');
+    assert.deepStrictEqual([body.calls, body.sent, body.received], ['6', '4', '34']);
+    assert.deepStrictEqual(await rowsText(page), ['\u2192W\\r', '\u2190ST,GS,  12.5 kg\\r\\n', '\u2192W\\r',
+      '\u2190ST,GS,', '\u2190  12.7 kg\\r\\n']);
+    await page.send('Page.close');
+  });
+
   await check('many processes: a lane each, drawn as they scroll into sight', async () => {
     const { page, file } = await openPage(browser, 'many-processes');
     selfContained(page, file);

@@ -143,15 +143,17 @@ check_archive() {
     [ "$made" = "$ARCHIVE_NAME.zip" ] && pass "archive named $made" ||
         { fail "archives made: '$made', wanted $ARCHIVE_NAME.zip"; return; }
     (cd "$WORK" && "$CMAKE" -E tar tf "$zip") | grep -v '/$' | sort >"$WORK/contents"
-    # The documents are whatever docs/ holds, each of them shipped, their
-    # pictures too.
+    # The documents are whatever docs/ holds for the kit's users, each of
+    # them shipped: every page but the one on testing the project, and the
+    # pictures they show.
     {
         printf "$ARCHIVE_NAME/%s\n" LICENSE README.md bin/Sevrinport.dll bin/Sevrinport.dll.debug bin/portcheck.exe \
             include/sevrinport.h lib/Sevrinport.def lib/Sevrinport.lib "lib/$IMPORT_LIBRARY" \
             lib/pkgconfig/sevrinport.pc lib/cmake/Sevrinport/SevrinportConfig.cmake \
             lib/cmake/Sevrinport/SevrinportConfigVersion.cmake lib/cmake/Sevrinport/SevrinportTargets.cmake \
             "lib/cmake/Sevrinport/SevrinportTargets-$BUILD_CONFIG.cmake" "cmake/$KIT_TOOLCHAIN"
-        (cd "$ROOT" && find docs -name '*.md' -o -name '*.png' && find examples -name node_modules -prune -o -type f -print) |
+        (cd "$ROOT" && find docs -name '*.md' ! -name testing.md && find docs/images -type f &&
+            find examples -name node_modules -prune -o -type f -print) |
             sed "s|^|$ARCHIVE_NAME/|"
     } | sort >"$WORK/wanted"
     if diff -u "$WORK/wanted" "$WORK/contents"; then pass "archive holds exactly the release files"; else
@@ -160,12 +162,24 @@ check_archive() {
     (cd "$WORK/unpacked" && "$CMAKE" -E tar xf "$zip")
     local kit="$WORK/unpacked/$ARCHIVE_NAME"
     check_shipped_images "$kit" archived
+    check_kit_pages "$kit"
     if perl "$ROOT/scripts/check-links.pl" --root "$kit" 2>"$WORK/links.log"; then
         pass "every link of the unpacked archive's pages resolves inside it: $(tail -n 1 "$WORK/links.log")"
     else
         fail "links of the unpacked archive that lead out of it"; cat "$WORK/links.log"
     fi
     build_kit_examples "$kit"
+}
+
+# check_kit_pages KIT: the kit's pages speak only of what the kit holds:
+# outside the quoted output of their code blocks, none names the project's
+# tests, its ./dev commands or its Wine environment, none of which it ships.
+check_kit_pages() {
+    local found
+    found=$(cd "$1" && awk 'FNR == 1 { fenced = 0 } /^```/ { fenced = !fenced; next }
+        !fenced && /tests\/|\.\/dev|winsupport\// { print FILENAME ":" FNR ": " $0 }' README.md docs/*.md)
+    if [ -z "$found" ]; then pass "the kit's pages name nothing of the project's tree"; else
+        fail "the kit's pages name what the kit does not hold"; printf '%s\n' "$found"; fi
 }
 
 # readme_commands README HEADING: the ```sh blocks of that section, as one

@@ -68,6 +68,10 @@ int ViewRecording(const CheckOptions &options) {
     printf("portcheck: recording %s, read with the library's own reader and drawn as %s\n", path.c_str(), page.c_str());
     std::unique_ptr<RecordingReader> reader(new RecordingReader());
     const uint32_t error = ReplayFileOpen(AsUtf8(path).c_str(), &reader->file);
+    if (error == kErrorNotAFile) {
+        printf("view REFUSED: %s: %s\n", kNotAFileReason, ErrorCodeText(error).c_str());
+        return 1;
+    }
     if (error != 0) {
         printf("view REFUSED: the file cannot be opened: %s\n", ErrorCodeText(error).c_str());
         return 1;

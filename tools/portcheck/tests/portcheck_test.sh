@@ -895,6 +895,13 @@ check_view() {
         [ -n "$viewed" ] && [ "$viewed" = "$replayed" ] && pass "$name: refused as the replay refuses it:$viewed" ||
             fail "$name: view refused '$viewed', replay '$replayed'"
     done
+    # A port whose far end is silent: no file, refused before a byte is read.
+    run_checker 30 port-replay replay "COM$WINE_CABLE_PORT"
+    run_checker 30 port view "COM$WINE_CABLE_PORT"
+    expect_exit port 1
+    [ "$(sed -n 's/^view REFUSED//p' port.out)" = "$(sed -n 's/^replay REFUSED//p' port-replay.out)" ] &&
+        expect_line port out '^view REFUSED: it is no file but a port, a pipe or another device: only a file is replayed' ||
+        fail "port: view refused otherwise than replay"
     [ "$(cat cut.html)" = "an older page" ] && pass "cut: the older page is left" || fail "cut: the older page changed"
     ls -- *.html 2>/dev/null | grep -vx cut.html && fail "a refused recording left a page"
     ls -- *.tmp 2>/dev/null && fail "a temporary page was left"
@@ -916,6 +923,9 @@ check_view() {
         head -c 15 "$page" | grep -q '^<!DOCTYPE html>' && pass "page$n: $page is the page" || fail "page$n: $page is not the page"
     done
     ls -- *.tmp 2>/dev/null && fail "a temporary page was left"
+    run_checker 30 unwritable view plant.TXT --output no-such-folder/page.html
+    expect_exit unwritable 1
+    expect_line unwritable out '^view FAILED: the page no-such-folder/page.html cannot be written: error 3 '
     run_checker 30 output-alone replay plant.TXT --output x.html
     expect_exit output-alone 2
     expect_line output-alone err '^portcheck: --output goes with view only$'
