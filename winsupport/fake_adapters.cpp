@@ -77,8 +77,8 @@ bool UnplugAdapter(const FakeAdapter &adapter) {
 
 bool UnlinkAdapter(const FakeAdapter &adapter) {
     HKEY key = NULL;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (InterfaceKey(adapter.instanceId) + "\\#\\Control").c_str(), 0,
-                      KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (InterfaceKey(adapter.instanceId) + "\\#\\Control").c_str(), 0, KEY_SET_VALUE,
+                      &key) != ERROR_SUCCESS)
         return false;
     const DWORD linked = 0;
     const bool written = RegSetValueExA(key, "Linked", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&linked),

@@ -180,15 +180,13 @@ void AddInterfaceDevices(HDEVINFO devices, PresentPort *ports, size_t capacity, 
     link.cbSize = sizeof link;
     for (DWORD index = 0; g_calls.enumInterface(devices, NULL, &kComPortInterface, index, &link); ++index) {
         // Room for the interface's path, which is not used, beside its device.
-        union {
-            SP_DEVICE_INTERFACE_DETAIL_DATA_A detail;
-            char bytes[1024];
-        } path;
-        path.detail.cbSize = sizeof path.detail;
+        alignas(SP_DEVICE_INTERFACE_DETAIL_DATA_A) char room[1024];
+        SP_DEVICE_INTERFACE_DETAIL_DATA_A *path = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A *>(room);
+        path->cbSize = sizeof *path;
         SP_DEVINFO_DATA device;
         memset(&device, 0, sizeof device);
         device.cbSize = sizeof device;
-        if (g_calls.interfaceDetail(devices, &link, &path.detail, sizeof path, NULL, &device))
+        if (g_calls.interfaceDetail(devices, &link, path, sizeof room, NULL, &device))
             AddDevice(devices, &device, ports, capacity, count);
     }
     g_calls.destroy(devices);
