@@ -40,8 +40,12 @@
     const text = () => { const n = u32(); const s = utf8.decode(new Uint8Array(buffer, at, n)); at += n; return s; };
     const align = () => { at = (at + 7) & ~7; };
     if (utf8.decode(new Uint8Array(buffer, 0, 4)) !== 'SPV1') throw new Error('not a packed recording');
-    at = 4;
-    const r = { lines: u32(), handWritten: view.getUint8(at++) === 1 };
+    at = 8;
+    const textTotal = f64();
+    const recordingText = new Uint8Array(buffer, at, textTotal);
+    at += textTotal;
+    align();
+    const r = { lines: u32(), handWritten: view.getUint8(at++) === 1, text: recordingText };
     r.name = text();
     r.callNames = [];
     for (let n = u32(); n > 0; --n) r.callNames.push(text());
@@ -75,10 +79,6 @@
     align();
     const byteTotal = f64();
     r.bytes = new Uint8Array(buffer, at, byteTotal);
-    at += byteTotal;
-    align();
-    const textTotal = f64();
-    r.text = new Uint8Array(buffer, at, textTotal);
     r.utf8 = utf8;
     return r;
   }
