@@ -12,10 +12,6 @@ namespace {
 
 const char kDevicePrefix[] = "\\\\.\\";
 
-bool NameIs(const char *name, size_t length, const char *word) {
-    return strlen(word) == length && StartsWithIgnoringCase(name, word);
-}
-
 bool HexWord(const char *text, char *to) {
     for (int i = 0; i < 4; ++i) {
         if (!IsHexDigit(text[i])) return false;

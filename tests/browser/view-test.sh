@@ -62,7 +62,7 @@ summarise() {
 
 case "$mode" in
     pages)
-        cp "$ROOT/tests/samples/trace-format-2.txt" "$HERE/recordings/hostile.txt" \
+        cp "$ROOT/tests/samples/trace-format-2.txt" "$HERE/recordings/hostile.txt" "$HERE/recordings/marks.txt" \
             "$ROOT/tools/portcheck/tests/summaries/sessions-of-several-processes.txt" .
         "$WINE_ENV_WINE" "$BUILD/bin/make_recording.exe" processes many-processes.txt 1500
         # A scale's device written by hand: quoted text and bare hex bytes.
@@ -70,7 +70,9 @@ case "$mode" in
             '    note       asked for its weight, it answers with one line' \
             '    sent       "W\r"' '    received   "ST,GS,  12.5 kg\r\n"' '    sent       57 0d' \
             '    received   "ST,GS,"' '    received   20 20 31 32 2e 37 20 6b 67 0d 0a' '    received   ""' >hand-written.txt
-        for name in trace-format-2 sessions-of-several-processes hostile many-processes hand-written; do view "$name"; done
+        for name in trace-format-2 sessions-of-several-processes hostile marks many-processes hand-written; do
+            view "$name"
+        done
         ;;
     budget)
         "$WINE_ENV_WINE" "$BUILD/bin/make_recording.exe" long full-size-long.txt

@@ -156,6 +156,19 @@ async function pages(browser) {
     await page.send('Page.close');
   });
 
+  await check('marks: refused settings, a dialog, a log entry, a divergence and a silence where they were', async () => {
+    const { page, file } = await openPage(browser, 'marks');
+    selfContained(page, file);
+    const marked = (await page.evaluate('portcheckView.marks()')).filter((m) => m.marked.length > 0)
+      .sort((a, b) => a.line - b.line).map((m) => m.kind + ' at line ' + m.line + ': ' + m.marked.join(' '));
+    assert.deepStrictEqual(marked, ['SetCommState32 at line 4: refused log', '100 at line 9: dialog',
+      'ReadComm32 at line 10: dialog', 'WriteComm32 at line 12: log divergence']);
+    // The write that ended at 0.051200 s, then nothing moved until 2.201400 s.
+    const quiet = await page.evaluate('portcheckView.quiet()');
+    assert.deepStrictEqual(quiet.map((q) => q.label), ['quiet 2.150 s']);
+    await page.send('Page.close');
+  });
+
   await check('hand-written: its lines as calls in their order, the bytes as written', async () => {
     const { page, file } = await openPage(browser, 'hand-written');
     selfContained(page, file);

@@ -299,6 +299,8 @@ void PrintUsage(FILE *to, bool withExamples) {
               "      COM10   \\Device\\Serial9        \\Device\\Serial9        free\n"
               "              Ports class: \"USB Serial Port (COM10)\", hardware id USB\\VID_0403&PID_6001&REV_0600;\n"
               "              USB vendor 0403 product 6001, serial number A600TEST\n"
+              "              entry to paste: COM1=usb://0403:6001?serial=A600TEST (COM1: the number the application "
+              "opens)\n"
               "  portcheck show 1       (under Wine: ./dev demo show 1)\n"
               "      settings record (GetCommState):\n"
               "        BaudRate                     38400 baud\n"

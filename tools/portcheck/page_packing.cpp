@@ -75,15 +75,8 @@ uint32_t Hash(const uint8_t *p) {
     return (v * 2654435761u) >> (32 - kHashBits);
 }
 
-} // namespace
-
-std::vector<uint8_t> Deflated(const uint8_t *bytes, size_t size) {
-    std::vector<uint8_t> out;
-    out.reserve(size / 4 + 64);
-    BitWriter w;
-    w.out = &out;
-    w.Put(1, 1); // the last block
-    w.Put(1, 2); // of fixed codes
+// One part's symbols: its literals, and its repeats of earlier bytes of it.
+void DeflatePart(BitWriter *w, const uint8_t *bytes, size_t size) {
     std::vector<int64_t> head(size_t(1) << kHashBits, -1);
     std::vector<int64_t> previous(kWindow, -1);
     size_t at = 0;
@@ -110,9 +103,9 @@ std::vector<uint8_t> Deflated(const uint8_t *bytes, size_t size) {
         }
         const size_t taken = bestLength >= kMinMatch ? bestLength : 1;
         if (taken == 1)
-            PutSymbol(&w, bytes[at]);
+            PutSymbol(w, bytes[at]);
         else
-            PutMatch(&w, bestLength, bestDistance);
+            PutMatch(w, bestLength, bestDistance);
         for (size_t end = at + taken; at < end; ++at) {
             if (at + kMinMatch > size) continue;
             const uint32_t h = Hash(bytes + at);
@@ -120,6 +113,20 @@ std::vector<uint8_t> Deflated(const uint8_t *bytes, size_t size) {
             head[h] = static_cast<int64_t>(at);
         }
     }
+}
+
+} // namespace
+
+std::vector<uint8_t> Deflated(const std::vector<PackedPart> &parts) {
+    size_t total = 0;
+    for (const PackedPart &part : parts) total += part.size;
+    std::vector<uint8_t> out;
+    out.reserve(total / 8 + 64);
+    BitWriter w;
+    w.out = &out;
+    w.Put(1, 1); // the last block
+    w.Put(1, 2); // of fixed codes
+    for (const PackedPart &part : parts) DeflatePart(&w, part.bytes, part.size);
     PutSymbol(&w, 256);
     w.Flush();
     return out;

@@ -11,9 +11,16 @@
 #include <string>
 #include <vector>
 
-// Compresses bytes as one stream, matching repeats up to 32 KiB back: a
-// trace's lines differ little from one call to the next.
-std::vector<uint8_t> Deflated(const uint8_t *bytes, size_t size);
+struct PackedPart {
+    const uint8_t *bytes;
+    size_t size;
+};
+
+// Compresses the parts, one after the other, as one stream, matching
+// repeats up to 32 KiB back within a part: a trace's lines differ little
+// from one call to the next. Parts let a large block be packed where it
+// lies, without first being copied beside the rest.
+std::vector<uint8_t> Deflated(const std::vector<PackedPart> &parts);
 
 std::string Base64(const uint8_t *bytes, size_t size);
 

@@ -83,7 +83,9 @@ int ViewRecording(const CheckOptions &options) {
     std::unique_ptr<ViewPayload> payload(new ViewPayload());
     bool read = CheckRecording(reader->file, &reader->space, &handWritten, &lineCount, &refusal);
     if (read) {
-        payload->handWritten = handWritten;
+        // The check read the file to its end: its size is where it stopped.
+        const RecordingLines &checked = reader->space.lines;
+        StartViewPayload(payload.get(), handWritten, checked.bufferOffset + checked.used);
         ViewPayload *v = payload.get();
         read = ReadRecordingContents(reader.get(), handWritten, lineCount, &contents, &refusal,
                                      [v](const RecordingLine &line, const RecordedLine &parsed, int process) {
@@ -96,11 +98,12 @@ int ViewRecording(const CheckOptions &options) {
         return 1;
     }
     const size_t calls = payload->events.size();
-    std::vector<uint8_t> packed = PackViewPayload(payload.get(), contents, path);
+    ViewPacked packed = PackViewPayload(payload.get(), contents, path);
     payload.reset();
-    const std::vector<uint8_t> deflated = Deflated(packed.data(), packed.size());
-    const uint64_t unpacked = packed.size();
-    std::vector<uint8_t>().swap(packed);
+    const uint64_t unpacked = packed.text.size() + packed.rest.size();
+    const std::vector<uint8_t> deflated = Deflated(
+        {PackedPart{packed.text.data(), packed.text.size()}, PackedPart{packed.rest.data(), packed.rest.size()}});
+    packed = ViewPacked();
     const uint32_t written = WritePage(page, Base64(deflated.data(), deflated.size()));
     if (written != 0) {
         printf("view FAILED: the page %s cannot be written: %s\n", page.c_str(), ErrorCodeText(written).c_str());

@@ -11,6 +11,8 @@
 
 namespace {
 
+// Where the recording's text begins in the packed block.
+const size_t kTextAt = 16;
 // The library's log entries that a view marks on their own.
 const char kDivergence[] = " diverged at byte ";
 const char kModeRefused[] = "  SetCommState32 Bad!";
@@ -74,10 +76,6 @@ void PutF64(std::vector<uint8_t> *out, double d) {
 void PutText(std::vector<uint8_t> *out, const std::string &text) {
     PutU32(out, static_cast<uint32_t>(text.size()));
     out->insert(out->end(), text.begin(), text.end());
-}
-
-void Align(std::vector<uint8_t> *out) {
-    while (out->size() % 8 != 0) out->push_back(0);
 }
 
 struct HeaderLine {
@@ -203,10 +201,17 @@ std::vector<Lane> AssignLanes(ViewPayload *v, const RecordingContents &contents)
 
 } // namespace
 
+void StartViewPayload(ViewPayload *v, bool handWritten, uint64_t recordingBytes) {
+    v->handWritten = handWritten;
+    v->packed.reserve(kTextAt + recordingBytes);
+    v->packed.assign(kTextAt, 0);
+}
+
 void TakeViewLine(ViewPayload *v, const RecordingLine &line, const RecordedLine &p, int process) {
-    const uint64_t textAt = v->text.size();
-    v->text.append(line.text, line.length);
-    v->text += "\r\n";
+    const uint64_t textAt = v->packed.size() - kTextAt;
+    v->packed.insert(v->packed.end(), line.text, line.text + line.length);
+    v->packed.push_back('\r');
+    v->packed.push_back('\n');
     const uint32_t length = static_cast<uint32_t>(line.length + 2);
     if (v->handWritten) {
         if (line.number > 1) HandWrittenLine(v, line, p, textAt);
@@ -267,11 +272,23 @@ void TakeViewLine(ViewPayload *v, const RecordingLine &line, const RecordedLine 
     }
 }
 
-std::vector<uint8_t> PackViewPayload(ViewPayload *v, const RecordingContents &contents, const std::string &name) {
+ViewPacked PackViewPayload(ViewPayload *v, const RecordingContents &contents, const std::string &name) {
     const std::vector<Lane> lanes = AssignLanes(v, contents);
-    std::vector<uint8_t> out;
-    out.reserve(v->text.size() + v->bytes.size() + v->events.size() * 64 + 4096);
-    out.insert(out.end(), {'S', 'P', 'V', '1'});
+    ViewPacked packed;
+    packed.text.swap(v->packed);
+    if (packed.text.empty()) packed.text.assign(kTextAt, 0);
+    const uint64_t textBytes = packed.text.size() - kTextAt;
+    std::vector<uint8_t> head = {'S', 'P', 'V', '1', 0, 0, 0, 0};
+    PutF64(&head, static_cast<double>(textBytes));
+    std::copy(head.begin(), head.end(), packed.text.begin());
+    std::vector<uint8_t> &out = packed.rest;
+    out.reserve(v->bytes.size() + v->events.size() * 64 + 4096);
+    // Columns begin on a multiple of 8 of the whole block.
+    const size_t base = packed.text.size();
+    auto align = [&out, base] {
+        while ((base + out.size()) % 8 != 0) out.push_back(0);
+    };
+    align();
     PutU32(&out, contents.lineCount);
     out.push_back(contents.handWritten ? 1 : 0);
     PutText(&out, name);
@@ -290,29 +307,26 @@ std::vector<uint8_t> PackViewPayload(ViewPayload *v, const RecordingContents &co
     }
     const std::vector<ViewEvent> &events = v->events;
     PutU32(&out, static_cast<uint32_t>(events.size()));
-    Align(&out);
+    align();
     for (const ViewEvent &e : events) PutF64(&out, e.startUs);
     for (const ViewEvent &e : events) PutF64(&out, e.durationUs);
     for (const ViewEvent &e : events) PutU32(&out, e.lane);
     for (const ViewEvent &e : events) out.push_back(e.kind);
     for (const ViewEvent &e : events) out.push_back(e.flags);
-    Align(&out);
+    align();
     for (const ViewEvent &e : events) PutU32(&out, static_cast<uint32_t>(e.result));
     for (const ViewEvent &e : events) PutU32(&out, e.code);
     for (const ViewEvent &e : events) PutU32(&out, e.line);
     for (const ViewEvent &e : events) PutU32(&out, e.tid);
     for (const ViewEvent &e : events) PutU32(&out, e.session);
-    Align(&out);
+    align();
     for (const ViewEvent &e : events) PutF64(&out, static_cast<double>(e.textOffset));
     for (const ViewEvent &e : events) PutU32(&out, e.textLength);
-    Align(&out);
+    align();
     for (const ViewEvent &e : events) PutF64(&out, static_cast<double>(e.byteOffset));
     for (const ViewEvent &e : events) PutU32(&out, e.byteCount);
-    Align(&out);
+    align();
     PutF64(&out, static_cast<double>(v->bytes.size()));
     out.insert(out.end(), v->bytes.begin(), v->bytes.end());
-    Align(&out);
-    PutF64(&out, static_cast<double>(v->text.size()));
-    out.insert(out.end(), v->text.begin(), v->text.end());
-    return out;
+    return packed;
 }

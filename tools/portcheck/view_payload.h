@@ -6,8 +6,10 @@
 // from which the page shows each call's lines.
 //
 // Layout, little-endian; a text is a u32 length and its bytes; each column
-// begins on a multiple of 8:
-//   "SPV1", u32 lines, u8 hand-written, text name,
+// begins on a multiple of 8. The recording's text comes first, so that it
+// is gathered where it is packed and never copied:
+//   "SPV1", 4 zero bytes, f64 text bytes, the text,
+//   u32 lines, u8 hand-written, text name,
 //   u32 calls, each text the call's name (a kind below 100 is its index),
 //   u32 header lines, each u8 depth and text,
 //   u32 lanes, each text label and text sublabel,
@@ -15,7 +17,7 @@
 //     u32 lane (0xffffffff: not drawn), u8 kind, u8 flags, i32 result,
 //     u32 code, u32 line, u32 tid, u32 session, f64 text offset, u32 text length,
 //     f64 byte offset, u32 byte count,
-//   f64 bytes, the bytes; f64 text bytes, the text.
+//   f64 bytes, the bytes.
 #ifndef PORTCHECK_VIEW_PAYLOAD_H
 #define PORTCHECK_VIEW_PAYLOAD_H
 
@@ -64,7 +66,9 @@ struct ViewPayload {
     bool handWritten = false; // set before the first line
     std::vector<ViewEvent> events;
     std::vector<uint8_t> bytes; // what the data calls moved, in order
-    std::string text;           // the recording, line by line with CR LF
+    // The packed block as it grows: its head, then the recording line by
+    // line with CR LF; the rest follows when it is packed.
+    std::vector<uint8_t> packed;
     // A call's begun line, while only its own dialog has come since: the
     // call's lines then begin there.
     bool begunOpen = false;
@@ -74,10 +78,21 @@ struct ViewPayload {
     uint64_t begunOffset = 0;
 };
 
+// Before the first line: the recording's kind and size, so that its text
+// is gathered in one allocation.
+void StartViewPayload(ViewPayload *payload, bool handWritten, uint64_t recordingBytes);
+
 // Takes one line of the pass (what RecordingLineSink is handed).
 void TakeViewLine(ViewPayload *payload, const RecordingLine &line, const RecordedLine &parsed, int process);
 
+// The packed block in two parts, to be packed one after the other: the
+// head with the text, as the pass gathered it, and the rest.
+struct ViewPacked {
+    std::vector<uint8_t> text;
+    std::vector<uint8_t> rest;
+};
+
 // Packs what the pass gathered, with the header and lanes from contents.
-std::vector<uint8_t> PackViewPayload(ViewPayload *payload, const RecordingContents &contents, const std::string &name);
+ViewPacked PackViewPayload(ViewPayload *payload, const RecordingContents &contents, const std::string &name);
 
 #endif

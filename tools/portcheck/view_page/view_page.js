@@ -40,8 +40,12 @@
     const text = () => { const n = u32(); const s = utf8.decode(new Uint8Array(buffer, at, n)); at += n; return s; };
     const align = () => { at = (at + 7) & ~7; };
     if (utf8.decode(new Uint8Array(buffer, 0, 4)) !== 'SPV1') throw new Error('not a packed recording');
-    at = 4;
-    const r = { lines: u32(), handWritten: view.getUint8(at++) === 1 };
+    at = 8;
+    const textTotal = f64();
+    const recordingText = new Uint8Array(buffer, at, textTotal);
+    at += textTotal;
+    align();
+    const r = { lines: u32(), handWritten: view.getUint8(at++) === 1, text: recordingText };
     r.name = text();
     r.callNames = [];
     for (let n = u32(); n > 0; --n) r.callNames.push(text());
@@ -75,10 +79,6 @@
     align();
     const byteTotal = f64();
     r.bytes = new Uint8Array(buffer, at, byteTotal);
-    at += byteTotal;
-    align();
-    const textTotal = f64();
-    r.text = new Uint8Array(buffer, at, textTotal);
     r.utf8 = utf8;
     return r;
   }
@@ -185,6 +185,7 @@
     let matches = new Int32Array(0);
     let matchAt = -1;
     let drawnMarks = [];
+    let drawnQuiet = [];
     const css = getComputedStyle(document.documentElement);
     const colour = (name) => css.getPropertyValue('--' + name).trim();
     const COLOURS = {
@@ -352,7 +353,7 @@
           else if (callsIn[c] & 4) { context.fillStyle = COLOURS.dialog; context.fillRect(x, y + 2, 1, 3); }
         }
       }
-      for (const [from, to] of quiet) drawQuiet(from, to, mid);
+      for (const [from, to] of quiet) drawQuiet(from, to, mid, l);
     }
 
     function drawLaneGround(l) {
@@ -383,9 +384,10 @@
       context.fillText('s' + n, x + 2, y + 10);
     }
 
-    function drawQuiet(from, to, mid) {
+    function drawQuiet(from, to, mid, lane) {
       const x0 = Math.max(LABEL, xOf(from)), x1 = Math.min(width - RIGHT, xOf(to));
       if (x1 - x0 < 8) return;
+      drawnQuiet.push({ lane, from, to, label: 'quiet ' + duration(to - from) });
       context.strokeStyle = COLOURS.quiet;
       context.setLineDash([3, 3]);
       context.beginPath();
@@ -487,6 +489,7 @@
       pending = false;
       context.clearRect(0, 0, width, height);
       drawnMarks = [];
+      drawnQuiet = [];
       for (let l = 0; l < lanes.length; ++l) drawLaneGround(l);
       drawAxis(false);
       for (let l = 0; l < lanes.length; ++l) drawLane(l);
@@ -749,7 +752,10 @@
     window.portcheckView = {
       marks: () => drawnMarks.map((m) => ({ entry: m.entry, lane: m.lane, x: (m.x0 + m.x1) / 2, y: (m.y0 + m.y1) / 2,
         kind: r.kind[m.entry] < KIND_NAMES.length ? KIND_NAMES[r.kind[m.entry]] : String(r.kind[m.entry]),
-        failed: (r.flags[m.entry] & FLAG_FAILED) !== 0, line: r.line[m.entry] })),
+        failed: (r.flags[m.entry] & FLAG_FAILED) !== 0, line: r.line[m.entry],
+        marked: Object.entries({ refused: FLAG_SETTINGS_REFUSED, dialog: FLAG_DIALOG, log: FLAG_LOG,
+          divergence: FLAG_DIVERGENCE }).filter(([, f]) => r.flags[m.entry] & f).map(([name]) => name) })),
+      quiet: () => drawnQuiet.map((q) => ({ lane: q.lane, label: q.label })),
       lanes: () => r.lanes.map((l) => l.label + ' / ' + l.sublabel),
     };
 
