@@ -8,6 +8,7 @@ namespace {
 
 const char kEnum[] = "System\\CurrentControlSet\\Enum\\";
 const char kPortsClass[] = "{4d36e978-e325-11ce-bfc1-08002be10318}";
+const char kModemClass[] = "{4d36e96d-e325-11ce-bfc1-08002be10318}";
 const char kComPortInterface[] = "{86e0d1e0-8089-11d0-9ce4-08003e301f73}";
 
 // "USB\VID_0403&PID_6001\A12345" as an interface's key names it:
@@ -41,7 +42,8 @@ bool FillDevice(HKEY key, const FakeAdapter &adapter) {
     // A multi-string of the one id, ended, then the list's end.
     std::string ids = adapter.instanceId.substr(0, adapter.instanceId.rfind('\\'));
     ids.push_back('\0');
-    const bool filled = SetText(key, "ClassGUID", kPortsClass) && SetText(key, "Class", "Ports") &&
+    const bool filled = SetText(key, "ClassGUID", adapter.modem ? kModemClass : kPortsClass) &&
+                        SetText(key, "Class", adapter.modem ? "Modem" : "Ports") &&
                         RegSetValueExA(key, "HardwareID", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE *>(ids.data()),
                                        static_cast<DWORD>(ids.size() + 1)) == ERROR_SUCCESS &&
                         SetText(key, "FriendlyName", "USB Serial Port (" + PortName(adapter) + ")");
@@ -71,6 +73,18 @@ bool UnplugAdapter(const FakeAdapter &adapter) {
     const LONG device = RegDeleteTreeA(HKEY_LOCAL_MACHINE, (kEnum + adapter.instanceId).c_str());
     const LONG link = RegDeleteTreeA(HKEY_LOCAL_MACHINE, InterfaceKey(adapter.instanceId).c_str());
     return device == ERROR_SUCCESS && link == ERROR_SUCCESS;
+}
+
+bool UnlinkAdapter(const FakeAdapter &adapter) {
+    HKEY key = NULL;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (InterfaceKey(adapter.instanceId) + "\\#\\Control").c_str(), 0, KEY_SET_VALUE,
+                      &key) != ERROR_SUCCESS)
+        return false;
+    const DWORD linked = 0;
+    const bool written = RegSetValueExA(key, "Linked", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&linked),
+                                        sizeof linked) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return written;
 }
 
 PluggedAdapters::~PluggedAdapters() {

@@ -13,11 +13,17 @@ struct FakeAdapter {
     std::string instanceId; // "USB\VID_0403&PID_6001\A12345"
     int port;               // the COM number its port name gives
     std::string location;   // "" for none
+    // A CDC port that its driver puts in the Modem class: only its COM-port
+    // interface says it is a serial port.
+    bool modem = false;
 };
 
 // Writes the adapter's keys, or its new port number over the old one.
 bool PlugAdapter(const FakeAdapter &adapter);
 bool UnplugAdapter(const FakeAdapter &adapter);
+// Its COM-port interface no longer linked (Linked=0), as its driver leaves
+// it when the port goes.
+bool UnlinkAdapter(const FakeAdapter &adapter);
 
 // Plugs the adapters for a scope, and unplugs them whatever the test did.
 class PluggedAdapters {

@@ -26,6 +26,8 @@ const GUID kComPortInterface = {0x86e0d1e0, 0x8089, 0x11d0, {0x9c, 0xe4, 0x08, 0
 struct DeviceCalls {
     decltype(&::SetupDiGetClassDevsA) classDevices;
     decltype(&::SetupDiEnumDeviceInfo) enumDevice;
+    decltype(&::SetupDiEnumDeviceInterfaces) enumInterface;
+    decltype(&::SetupDiGetDeviceInterfaceDetailA) interfaceDetail;
     decltype(&::SetupDiGetDeviceInstanceIdA) instanceId;
     decltype(&::SetupDiGetDeviceRegistryPropertyA) property;
     decltype(&::SetupDiOpenDevRegKey) openKey;
@@ -65,6 +67,8 @@ bool Load() {
     const HMODULE registry = LoadSystemLibrary("advapi32.dll");
     const bool all = Resolve(setup, "SetupDiGetClassDevsA", &c.classDevices) &&
                      Resolve(setup, "SetupDiEnumDeviceInfo", &c.enumDevice) &&
+                     Resolve(setup, "SetupDiEnumDeviceInterfaces", &c.enumInterface) &&
+                     Resolve(setup, "SetupDiGetDeviceInterfaceDetailA", &c.interfaceDetail) &&
                      Resolve(setup, "SetupDiGetDeviceInstanceIdA", &c.instanceId) &&
                      Resolve(setup, "SetupDiGetDeviceRegistryPropertyA", &c.property) &&
                      Resolve(setup, "SetupDiOpenDevRegKey", &c.openKey) &&
@@ -138,27 +142,52 @@ bool Listed(const PresentPort *ports, size_t count, const char *instanceId) {
     return false;
 }
 
-// Adds the set's devices not listed yet; counts those past capacity too.
-void AddDevices(HDEVINFO devices, PresentPort *ports, size_t capacity, size_t *count) {
+// Adds the device unless it is listed already; counts those past capacity.
+void AddDevice(HDEVINFO devices, SP_DEVINFO_DATA *device, PresentPort *ports, size_t capacity, size_t *count) {
+    char id[kDeviceIdSize];
+    if (!g_calls.instanceId(devices, device, id, sizeof id, NULL)) return;
+    if (Listed(ports, *count < capacity ? *count : capacity, id)) return;
+    if (*count < capacity) {
+        PresentPort *port = &ports[*count];
+        memset(port, 0, sizeof *port);
+        CopyBounded(port->instanceId, id, sizeof port->instanceId);
+        TextProperty(devices, device, SPDRP_HARDWAREID, port->hardwareId, sizeof port->hardwareId);
+        TextProperty(devices, device, SPDRP_FRIENDLYNAME, port->friendlyName, sizeof port->friendlyName);
+        TextProperty(devices, device, SPDRP_LOCATION_INFORMATION, port->location, sizeof port->location);
+        PortNameOf(devices, device, port->portName, sizeof port->portName);
+        ParentOf(device->DevInst, port);
+    }
+    ++*count;
+}
+
+void AddClassDevices(HDEVINFO devices, PresentPort *ports, size_t capacity, size_t *count) {
     if (devices == INVALID_HANDLE_VALUE) return;
     SP_DEVINFO_DATA device;
     memset(&device, 0, sizeof device);
     device.cbSize = sizeof device;
-    for (DWORD index = 0; g_calls.enumDevice(devices, index, &device); ++index) {
-        char id[kDeviceIdSize];
-        if (!g_calls.instanceId(devices, &device, id, sizeof id, NULL)) continue;
-        if (Listed(ports, *count < capacity ? *count : capacity, id)) continue;
-        if (*count < capacity) {
-            PresentPort *port = &ports[*count];
-            memset(port, 0, sizeof *port);
-            CopyBounded(port->instanceId, id, sizeof port->instanceId);
-            TextProperty(devices, &device, SPDRP_HARDWAREID, port->hardwareId, sizeof port->hardwareId);
-            TextProperty(devices, &device, SPDRP_FRIENDLYNAME, port->friendlyName, sizeof port->friendlyName);
-            TextProperty(devices, &device, SPDRP_LOCATION_INFORMATION, port->location, sizeof port->location);
-            PortNameOf(devices, &device, port->portName, sizeof port->portName);
-            ParentOf(device.DevInst, port);
-        }
-        ++*count;
+    for (DWORD index = 0; g_calls.enumDevice(devices, index, &device); ++index)
+        AddDevice(devices, &device, ports, capacity, count);
+    g_calls.destroy(devices);
+}
+
+// The devices of the interfaces present: the set may hold devices whose
+// interface is not linked now (Wine's does), which only the interfaces'
+// own enumeration leaves out.
+void AddInterfaceDevices(HDEVINFO devices, PresentPort *ports, size_t capacity, size_t *count) {
+    if (devices == INVALID_HANDLE_VALUE) return;
+    SP_DEVICE_INTERFACE_DATA link;
+    memset(&link, 0, sizeof link);
+    link.cbSize = sizeof link;
+    for (DWORD index = 0; g_calls.enumInterface(devices, NULL, &kComPortInterface, index, &link); ++index) {
+        // Room for the interface's path, which is not used, beside its device.
+        alignas(SP_DEVICE_INTERFACE_DETAIL_DATA_A) char room[1024];
+        SP_DEVICE_INTERFACE_DETAIL_DATA_A *path = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A *>(room);
+        path->cbSize = sizeof *path;
+        SP_DEVINFO_DATA device;
+        memset(&device, 0, sizeof device);
+        device.cbSize = sizeof device;
+        if (g_calls.interfaceDetail(devices, &link, path, sizeof room, NULL, &device))
+            AddDevice(devices, &device, ports, capacity, count);
     }
     g_calls.destroy(devices);
 }
@@ -169,8 +198,8 @@ size_t ListPresentPorts(PresentPort *ports, size_t capacity) {
     const LastErrorKept kept;
     if (!Loaded()) return 0;
     size_t count = 0;
-    AddDevices(g_calls.classDevices(&kPortsClass, NULL, NULL, DIGCF_PRESENT), ports, capacity, &count);
-    AddDevices(g_calls.classDevices(&kComPortInterface, NULL, NULL, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE), ports,
-               capacity, &count);
+    AddClassDevices(g_calls.classDevices(&kPortsClass, NULL, NULL, DIGCF_PRESENT), ports, capacity, &count);
+    AddInterfaceDevices(g_calls.classDevices(&kComPortInterface, NULL, NULL, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE),
+                        ports, capacity, &count);
     return count;
 }

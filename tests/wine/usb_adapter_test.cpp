@@ -145,6 +145,22 @@ TEST_F(UsbAdapterTest, RefusedWhenNoneOrSeveralMatchAndToldOnceForWhatIsPresent)
               log);
 }
 
+// A CDC port its driver puts in the Modem class is a serial port by its
+// COM-port interface alone, and present only while that is linked.
+TEST_F(UsbAdapterTest, AModemClassPortIsFoundByItsComPortInterface) {
+    FakeAdapter cdc = {"USB\\VID_2341&PID_0043\\8553130363", kAdapterPort, "Port_#0001.Hub_#0002"};
+    cdc.modem = true;
+    ASSERT_TRUE(adapters_.Plug(cdc));
+    Map("usb://2341:0043?serial=8553130363");
+    DWORD error = 0;
+    const int32_t handle = Open(&error);
+    ExpectReachesTheAdapter(handle);
+    Close(handle);
+    ASSERT_TRUE(UnlinkAdapter(cdc));
+    EXPECT_EQ(-1, Open(&error));
+    EXPECT_EQ(2u, error);
+}
+
 // The map is read once: the other number's own entry plays no part.
 TEST_F(UsbAdapterTest, ANumberRenamedOpensTheMachinesOwnPortOfTheOther) {
     const std::string other = "COM" + std::to_string(kAdapterReplugPort);
