@@ -172,6 +172,9 @@ ReplayStep ReplayScriptWrite(ReplayScript *s, const uint8_t *bytes, uint32_t cou
     if (s->state != kReplayPlaying) return AfterTheScript(*s, Done(count));
     ++s->writes;
     uint32_t taken = 0;
+    // A write of no bytes still meets its recorded write, an empty one, so
+    // that a read waiting on that write is answered: it looks one ahead.
+    bool lookedAhead = count > 0;
     for (;;) {
         if (!s->haveSent || s->sentUsed == s->sent.byteCount) {
             if (s->haveSent && !s->sentCounted) {
@@ -186,7 +189,8 @@ ReplayStep ReplayScriptWrite(ReplayScript *s, const uint8_t *bytes, uint32_t cou
                 s->appSent += taken;
                 return s->sent.failed ? Failed(taken, s->sent.code) : Done(taken);
             }
-            if (taken == count) break;
+            if (taken == count && lookedAhead) break;
+            lookedAhead = true;
             s->haveSent = Next(s, &s->sentWalk, &s->sent);
             s->sentUsed = 0;
             s->sentOutcomeGiven = false;
@@ -195,7 +199,8 @@ ReplayStep ReplayScriptWrite(ReplayScript *s, const uint8_t *bytes, uint32_t cou
                 s->appSent += taken;
                 return s->options.failOnDivergence ? Failed(taken, kErrorReplayEnded) : Done(count);
             }
-            if (!s->haveSent) return Diverge(s, bytes, count, taken);
+            // Past the recording's last write, only a byte can diverge.
+            if (!s->haveSent) return taken == count ? Done(taken) : Diverge(s, bytes, count, taken);
             continue;
         }
         if (taken == count) break;

@@ -49,6 +49,35 @@ TEST_F(ReplayTest, AnswersOnceTheRequestIsSentHoweverItIsChunked) {
     EXPECT_EQ("", ReadLogFile());
 }
 
+// A recorded write of no bytes is met by the application's write of none,
+// whether more writes follow or it was the last, so that the read after it
+// is answered at once rather than waiting for a request that never comes.
+TEST_F(ReplayTest, AnEmptyWriteMeetsItsRecordedEmptyWrite) {
+    const struct {
+        const char *request; // a write after the empty one, or NULL
+        const char *answer;
+    } cases[] = {{"?", "!"}, {NULL, "!"}, {NULL, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.request != NULL ? c.request : "-") + c.answer);
+        Recording r;
+        r.Open(7, 96).Write("");
+        if (c.request != NULL) r.Write(c.request);
+        r.Read(c.answer, 16).Close(96);
+        ASSERT_EQ(0u, Open(r, "read_timeout_ms=0"));
+        EXPECT_EQ(1, Write("").ok);
+        if (c.request != NULL) {
+            EXPECT_EQ("", Read(16).bytes);
+            EXPECT_EQ(1, Write(c.request).ok);
+        }
+        const Moved answer = Read(16);
+        EXPECT_EQ(1, answer.ok);
+        EXPECT_EQ(c.answer, answer.bytes);
+        // An empty write past the recording's last is no divergence.
+        EXPECT_EQ(1, Write("").ok);
+        EXPECT_EQ("", ReadLogFile());
+    }
+}
+
 // A read gives at most what the recorded read at that point gave, and never
 // more than asked; a short or empty recorded read comes back short or
 // empty at once, without waiting out a time-out.

@@ -305,12 +305,22 @@
       const sentMax = binned ? new Uint16Array(columns) : null;
       const receivedMax = binned ? new Uint16Array(columns) : null;
       const callsIn = binned ? new Uint8Array(columns) : null;
-      let lastDataEnd = -Infinity, lastSession = 0;
+      // What came before the window: the session it was in, and the last
+      // bytes moved, so that a silence reaching in from the left shows.
+      let lastSession = i > 0 ? r.session[e[i - 1]] : 0;
+      let lastDataEnd = -Infinity;
+      for (let j = i - 1; j >= 0 && j >= i - 1000; --j) {
+        if (isData(e[j])) { lastDataEnd = r.start[e[j]] + r.duration[e[j]]; break; }
+      }
       const quiet = [];
       for (; i < end; ++i) {
         const k = e[i];
         const t0 = r.start[k], t1 = t0 + r.duration[k];
-        if (t1 < span.from) continue;
+        if (t1 < span.from) {
+          if (isData(k)) lastDataEnd = Math.max(lastDataEnd, t1);
+          if (r.session[k] !== 0) lastSession = r.session[k];
+          continue;
+        }
         // Two pixels at least, so that a call of a few microseconds shows.
         const x0 = xOf(t0), x1 = Math.max(xOf(t1), x0 + 2);
         if (isData(k)) {
@@ -334,6 +344,12 @@
         drawnMarks.push({ entry: k, lane: l, x0, x1, y0: y, y1: y + LANE });
       }
       lane.lastSessionX = undefined;
+      // A silence running on past the right edge, to the next bytes moved.
+      for (let j = end; j < e.length && j < end + 1000; ++j) {
+        if (!isData(e[j])) continue;
+        if (isFinite(lastDataEnd) && xOf(r.start[e[j]]) - xOf(lastDataEnd) > 48) quiet.push([lastDataEnd, r.start[e[j]]]);
+        break;
+      }
       if (binned) {
         for (let c = 0; c < columns; ++c) {
           if (callsIn[c] === 0) continue;
