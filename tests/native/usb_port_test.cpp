@@ -35,10 +35,10 @@ const PresentPort kComposite = PortOn("USB\\VID_2341&PID_8036&MI_02\\6&1F2E3D4C&
                                       "USB\\VID_2341&PID_8036\\HIDPC01", "Port_#0002.Hub_#0004");
 const PresentPort kMotherboard = Port("ACPI\\PNP0501\\1", "COM1", "");
 
-class UsbPort : public PortTest {
+class UsbPort : public TraceTest {
 protected:
     void SetUp() override {
-        PortTest::SetUp();
+        TraceTest::SetUp();
         FakeSettingsClear();
         ForgetRefusals();
         SetPresentPorts(NULL, 0);
@@ -46,7 +46,7 @@ protected:
     void TearDown() override {
         FakeSettingsClear();
         SetPresentPorts(NULL, 0);
-        PortTest::TearDown();
+        TraceTest::TearDown();
     }
     static void Present(const std::vector<PresentPort> &ports) { SetPresentPorts(ports.data(), ports.size()); }
     static void Map(const std::string &entry) { FakeSettingSet("Ports", "COM1", entry.c_str()); }
@@ -192,6 +192,33 @@ TEST_F(UsbPort, ARenumberingOpensTheOtherNumberReadingTheMapOnce) {
         CloseComm32(&close);
     }
     EXPECT_EQ(0u, PresentPortListings());
+}
+
+// The trace's line under the open names what the entry found at that open.
+TEST_F(UsbPort, TheTraceNamesThePortAnEntryOpenedOrWhyNone) {
+    Present({kFtdi, kFtdiTwin});
+    const struct {
+        const char *entry;
+        const char *line;
+    } cases[] = {
+        {"usb://0403:6001?serial=B67890", "    usb        \"usb://0403:6001?serial=B67890\" is COM8\r\n"},
+        {"usb://0403:6001", "    usb        \"usb://0403:6001\" is 2 serial ports present, never a guess: COM7 "
+                            "usb://0403:6001?serial=A12345, COM8 usb://0403:6001?serial=B67890, not opened\r\n"},
+        {"\\\\.\\COM9", "    renumbered \"\\\\\\\\.\\\\COM9\", the machine's own COM9\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        TraceStop();
+        remove(tracePath());
+        Map(c.entry);
+        StartTrace(tracePath());
+        std::string opened;
+        uint32_t error = 0;
+        const int32_t handle = Open(&opened, &error);
+        EXPECT_NE(std::string::npos, CallLines().find(c.line)) << CallLines();
+        CloseCommParams close = {handle};
+        CloseComm32(&close);
+    }
 }
 
 } // namespace
