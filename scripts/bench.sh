@@ -24,10 +24,9 @@ for f in "$WIN32_BUILD/bin/serial_bench.exe" "$WIN32_BUILD/bin/Sevrinport.dll" "
     [ -e "$f" ] || { echo "bench: $f is missing; run ./dev bench" >&2; exit 2; }
 done
 # Checked before the run, so that a long measurement is never lost to it.
-if [ "$(grep -c -e "^$BEGIN_MARK" -e "^$END_MARK" "$BENCH_README" 2>/dev/null)" != 2 ]; then
-    echo "bench: $BENCH_README needs one line starting '$BEGIN_MARK' and one starting '$END_MARK'" >&2
-    exit 2
-fi
+# shellcheck source=readme-section.sh
+source "$ROOT/scripts/readme-section.sh"
+readme_has_markers "$BENCH_README" "$BEGIN_MARK" "$END_MARK" || exit 2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -41,14 +40,8 @@ bash "$ROOT/bench/run_under_wine.sh" "$WIN32_BUILD" --tsv "$@" >"$work/wine.out"
 }
 tr -d '\r' <"$work/wine.out" | grep -P '^(time|stream|imports)\t' >"$work/wine.tsv"
 
-machine() {
-    local cpu
-    cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -n 1)
-    printf '%s, %s cores, %s %s' "${cpu:-unknown processor}" "$(nproc)" "$(uname -s)" "$(uname -r)"
-}
-
 {
-echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on $(machine); $(wine --version 2>/dev/null || echo 'Wine, version unknown')."
+echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on $(readme_machine); $(wine --version 2>/dev/null || echo 'Wine, version unknown')."
 [ $# = 0 ] || echo "Benchmark options: \`$*\`."
 echo
 awk -F'\t' '
@@ -125,10 +118,5 @@ echo "included), from a run of 0 and a run of $NATIVE_CALLS calls."
 
 cat "$work/table.md"
 # The section between the markers is replaced; the rest of the file stays.
-awk -v begin="$BEGIN_MARK" -v end="$END_MARK" -v table="$work/table.md" '
-    index($0, begin) == 1 { print; while ((getline line < table) > 0) print line; skipping = 1; next }
-    index($0, end) == 1 { skipping = 0 }
-    !skipping { print }
-' "$BENCH_README" >"$work/README.md"
-cp "$work/README.md" "$BENCH_README"
+readme_replace "$BENCH_README" "$BEGIN_MARK" "$END_MARK" "$work/table.md"
 echo "==> table written into ${BENCH_README#"$ROOT"/}" >&2

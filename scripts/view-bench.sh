@@ -11,26 +11,19 @@ WIN32_BUILD=${WIN32_BUILD:-$ROOT/build/win32}
 BENCH_README=${BENCH_README:-$ROOT/bench/README.md}
 BEGIN_MARK='<!-- view-bench.sh writes from here'
 END_MARK='<!-- view-bench.sh writes up to here'
-if [ "$(grep -c -e "^$BEGIN_MARK" -e "^$END_MARK" "$BENCH_README" 2>/dev/null)" != 2 ]; then
-    echo "view-bench: $BENCH_README needs one line starting '$BEGIN_MARK' and one starting '$END_MARK'" >&2
-    exit 2
-fi
+# shellcheck source=readme-section.sh
+source "$ROOT/scripts/readme-section.sh"
+readme_has_markers "$BENCH_README" "$BEGIN_MARK" "$END_MARK" || exit 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 bash "$ROOT/tests/browser/view-test.sh" budget "$WIN32_BUILD" >"$work/run.out" 2>&1 || { cat "$work/run.out" >&2; exit 1; }
-cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -n 1)
 {
-    echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on ${cpu:-unknown processor}, $(nproc) cores, $(uname -s) $(uname -r);" \
+    echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on $(readme_machine);" \
         "$(wine --version 2>/dev/null || echo 'Wine, version unknown'), $(/usr/lib/chromium/chromium --version 2>/dev/null | sed 's/ *$//')."
     echo
     sed -n 's/^\[ figures \] /- /p' "$work/run.out"
 } >"$work/figures.md"
 cat "$work/figures.md"
-awk -v begin="$BEGIN_MARK" -v end="$END_MARK" -v table="$work/figures.md" '
-    index($0, begin) == 1 { print; while ((getline line < table) > 0) print line; skipping = 1; next }
-    index($0, end) == 1 { skipping = 0 }
-    !skipping { print }
-' "$BENCH_README" >"$work/README.md"
-cp "$work/README.md" "$BENCH_README"
+readme_replace "$BENCH_README" "$BEGIN_MARK" "$END_MARK" "$work/figures.md"
 echo "==> figures written into ${BENCH_README#"$ROOT"/}" >&2

@@ -1,8 +1,8 @@
 #include "recording_summary.h"
 
 #include "platform_text.h"
+#include "recording_open.h"
 #include "recording_sessions.h"
-#include "utf8_text.h"
 
 #include <stdio.h>
 
@@ -216,34 +216,23 @@ int SummariseRecording(const CheckOptions &options) {
     const char *path = options.recordingPath.c_str();
     printf("portcheck: recording %s, read with the library's own reader (nothing is loaded, opened or played)\n", path);
     std::unique_ptr<RecordingReader> reader(new RecordingReader());
-    const uint32_t error = ReplayFileOpen(AsUtf8(path).c_str(), &reader->file);
-    if (error == kErrorNotAFile) {
-        printf("replay REFUSED: %s: %s\n", kNotAFileReason, ErrorCodeText(error).c_str());
-        return 1;
-    }
-    if (error != 0) {
-        printf("replay REFUSED: the file cannot be opened: %s\n", ErrorCodeText(error).c_str());
-        return 1;
-    }
     bool handWritten = false;
     uint32_t lineCount = 0;
-    ReplayRefusal refusal;
-    int status = 1;
-    if (!CheckRecording(reader->file, &reader->space, &handWritten, &lineCount, &refusal)) {
-        if (refusal.line != 0)
-            printf("replay REFUSED at line %u: %s\n", refusal.line, refusal.why);
-        else
-            printf("replay REFUSED: %s\n", refusal.why);
-        printf("a port mapped to it refuses its open with %s\n", ErrorCodeText(refusal.code).c_str());
-    } else {
-        // One pass finds every session; each is then walked over its own lines.
-        RecordingContents contents;
-        if (!ReadRecordingContents(reader.get(), handWritten, lineCount, &contents, &refusal))
-            printf("replay REFUSED at line %u: %s\n", refusal.line, refusal.why);
-        else
-            status =
-                handWritten ? SummariseHandWritten(reader.get(), contents) : SummariseTrace(reader.get(), contents);
+    RecordingRefused refused;
+    if (!OpenCheckedRecording(path, reader.get(), &handWritten, &lineCount, &refused)) {
+        printf("replay REFUSED%s\n", refused.words.c_str());
+        if (refused.opened)
+            printf("a port mapped to it refuses its open with %s\n", ErrorCodeText(refused.code).c_str());
+        return 1;
     }
+    // One pass finds every session; each is then walked over its own lines.
+    ReplayRefusal refusal;
+    RecordingContents contents;
+    int status = 1;
+    if (!ReadRecordingContents(reader.get(), handWritten, lineCount, &contents, &refusal))
+        printf("replay REFUSED at line %u: %s\n", refusal.line, refusal.why);
+    else
+        status = handWritten ? SummariseHandWritten(reader.get(), contents) : SummariseTrace(reader.get(), contents);
     ReplayFileClose(reader->file);
     return status;
 }

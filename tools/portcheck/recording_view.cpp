@@ -2,10 +2,10 @@
 
 #include "page_packing.h"
 #include "platform_text.h"
+#include "recording_open.h"
 #include "recording_sessions.h"
 #include "view_page.h"
 #include "view_payload.h"
-#include "utf8_text.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -40,14 +40,6 @@ uint32_t WritePage(const std::string &page, const std::string &data) {
     return error;
 }
 
-void SayRefused(const ReplayRefusal &refusal) {
-    if (refusal.line != 0)
-        printf("view REFUSED at line %u: %s\n", refusal.line, refusal.why);
-    else
-        printf("view REFUSED: %s\n", refusal.why);
-    printf("no page is written; a port mapped to it refuses its open with %s\n", ErrorCodeText(refusal.code).c_str());
-}
-
 std::string Megabytes(uint64_t bytes) {
     char text[32];
     snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1048576.0);
@@ -67,34 +59,30 @@ int ViewRecording(const CheckOptions &options) {
     const std::string page = options.pagePath.empty() ? DefaultPagePath(path) : options.pagePath;
     printf("portcheck: recording %s, read with the library's own reader and drawn as %s\n", path.c_str(), page.c_str());
     std::unique_ptr<RecordingReader> reader(new RecordingReader());
-    const uint32_t error = ReplayFileOpen(AsUtf8(path).c_str(), &reader->file);
-    if (error == kErrorNotAFile) {
-        printf("view REFUSED: %s: %s\n", kNotAFileReason, ErrorCodeText(error).c_str());
-        return 1;
-    }
-    if (error != 0) {
-        printf("view REFUSED: the file cannot be opened: %s\n", ErrorCodeText(error).c_str());
-        return 1;
-    }
     bool handWritten = false;
     uint32_t lineCount = 0;
-    ReplayRefusal refusal;
-    RecordingContents contents;
-    std::unique_ptr<ViewPayload> payload(new ViewPayload());
-    bool read = CheckRecording(reader->file, &reader->space, &handWritten, &lineCount, &refusal);
-    if (read) {
-        // The check read the file to its end: its size is where it stopped.
-        const RecordingLines &checked = reader->space.lines;
-        StartViewPayload(payload.get(), handWritten, checked.bufferOffset + checked.used);
-        ViewPayload *v = payload.get();
-        read = ReadRecordingContents(reader.get(), handWritten, lineCount, &contents, &refusal,
-                                     [v](const RecordingLine &line, const RecordedLine &parsed, int process) {
-                                         TakeViewLine(v, line, parsed, process);
-                                     });
+    RecordingRefused refused;
+    if (!OpenCheckedRecording(path, reader.get(), &handWritten, &lineCount, &refused)) {
+        printf("view REFUSED%s\n", refused.words.c_str());
+        if (refused.opened)
+            printf("no page is written; a port mapped to it refuses its open with %s\n",
+                   ErrorCodeText(refused.code).c_str());
+        return 1;
     }
+    // The check read the file to its end: its size is where it stopped.
+    const RecordingLines &checked = reader->space.lines;
+    std::unique_ptr<ViewPayload> payload(new ViewPayload());
+    StartViewPayload(payload.get(), handWritten, checked.bufferOffset + checked.used);
+    ViewPayload *v = payload.get();
+    RecordingContents contents;
+    ReplayRefusal refusal;
+    const bool read = ReadRecordingContents(reader.get(), handWritten, lineCount, &contents, &refusal,
+                                            [v](const RecordingLine &line, const RecordedLine &parsed, int process) {
+                                                TakeViewLine(v, line, parsed, process);
+                                            });
     ReplayFileClose(reader->file);
     if (!read) {
-        SayRefused(refusal);
+        printf("view REFUSED at line %u: %s\nno page is written\n", refusal.line, refusal.why);
         return 1;
     }
     const size_t calls = payload->events.size();
