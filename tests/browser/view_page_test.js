@@ -113,6 +113,29 @@ async function pages(browser) {
     });
   }
 
+  await check('the conversation and the timeline follow each other', async () => {
+    const expected = oracle(path.join(dir, 'sessions-of-several-processes.txt'));
+    const { page } = await openPage(browser, 'sessions-of-several-processes');
+    const ping = expected.data.find((c) => escaped(c.bytes) === 'PING\\r\\n');
+    // A row clicked: the timeline shows that call, close enough to see it among its neighbours, and chooses it.
+    await page.evaluate(`[...document.querySelectorAll('#rows .row')].find((r) => r.textContent.endsWith('PING\\\\r\\\\n')).click()`);
+    await page.evaluate('new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))');
+    assert.strictEqual(await page.evaluate('portcheckView.chosen()'), ping.line, 'chosen');
+    const shown = (await page.evaluate('portcheckView.marks()')).filter((m) => !/^\d+$/.test(m.kind));
+    assert.ok(shown.some((m) => m.line === ping.line) && shown.length < 6, 'the timeline shows ' + shown.map((m) => m.line));
+    // A mark clicked: the conversation's row of that call is chosen.
+    await page.evaluate("document.getElementById('whole').click()");
+    await page.evaluate('new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))');
+    const late = expected.data.find((c) => escaped(c.bytes) === 'late\\r\\n');
+    const mark = (await page.evaluate('portcheckView.marks()')).find((m) => m.line === late.line);
+    const box = await page.evaluate('(() => { const r = document.getElementById("timeline").getBoundingClientRect(); return [r.left, r.top]; })()');
+    await page.mouse('mousePressed', box[0] + mark.x, box[1] + mark.y);
+    await page.mouse('mouseReleased', box[0] + mark.x, box[1] + mark.y);
+    const row = await page.evaluate('document.querySelector("#rows .row.chosen .bytes").textContent');
+    assert.strictEqual(row, 'late\\r\\n');
+    await page.send('Page.close');
+  });
+
   await check('hostile: the recording\'s markup shows as text and runs nothing', async () => {
     const { page, file } = await openPage(browser, 'hostile');
     selfContained(page, file);

@@ -773,6 +773,7 @@
           divergence: FLAG_DIVERGENCE }).filter(([, f]) => r.flags[m.entry] & f).map(([name]) => name) })),
       quiet: () => drawnQuiet.map((q) => ({ lane: q.lane, label: q.label })),
       lanes: () => r.lanes.map((l) => l.label + ' / ' + l.sublabel),
+      chosen: () => (chosen < 0 ? 0 : r.line[chosen]),
     };
 
     resize();
