@@ -175,4 +175,21 @@ TEST_F(UsbAdapterTest, ANumberRenamedOpensTheMachinesOwnPortOfTheOther) {
     }
 }
 
+// COM2=COM9 as a technician writes it: the application's COM2 is the
+// machine's COM9, a number that leads nowhere here (its settings calls
+// fail), not COM2's own cable.
+TEST_F(UsbAdapterTest, Com2MappedToCom9OpensCom9) {
+    WriteSettings("[Ports]\r\nCOM2=COM9\r\n");
+    ASSERT_TRUE(library_.Load(kit_ + "\\Sevrinport.dll")) << library_.error();
+    OpenCommParams open = {kCablePort, 0, 0, 0};
+    const int32_t handle = dll().OpenComm32(&open);
+    ASSERT_GT(handle, 0);
+    DCB dcb = {};
+    dcb.DCBlength = sizeof dcb;
+    SetLastError(0);
+    EXPECT_FALSE(GetCommState(LongToHandle(handle), &dcb));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_FUNCTION), GetLastError());
+    Close(handle);
+}
+
 } // namespace
