@@ -159,9 +159,7 @@ int32_t Read(DeviceHandle handle, void *bytes, uint32_t count, uint32_t *receive
         while (p != NULL) {
             *received += ByteQueueTake(&p->queue, to + *received, count - *received);
             if (*received == count) return 1;
-            const uint32_t timeout = p->entry.readTimeoutMs;
-            const uint32_t wait =
-                timeout == kNoReadTimeout ? kWaitForever : DeadlineLeftMs(DeadlineFrom(start, timeout));
+            const uint32_t wait = DeadlineLeftMs(DeadlineFrom(start, p->entry.readTimeoutMs));
             if (wait == 0) return 1;
             ThreadWaitFor(&g_wait, wait);
             // Closed while it waited: what came stays counted.

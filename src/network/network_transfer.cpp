@@ -82,8 +82,7 @@ uint32_t SendData(Connection *c, const void *bytes, uint32_t count, uint32_t *wr
 uint32_t ReceiveData(Connection *c, void *bytes, uint32_t count, uint32_t *received) {
     const LastErrorKept kept;
     uint8_t *to = static_cast<uint8_t *>(bytes);
-    const uint32_t budget = c->url.readTimeoutMs;
-    const WaitDeadline deadline = budget == kNoReadTimeout ? NoDeadline() : DeadlineAfterMs(budget);
+    const WaitDeadline deadline = DeadlineAfterMs(c->url.readTimeoutMs);
     for (;;) {
         const int32_t wait = RemainingMs(deadline);
         uint32_t failure = 0;

@@ -10,6 +10,8 @@
 #ifndef SEVRINPORT_OPTIONS_ENTRY_OPTIONS_H
 #define SEVRINPORT_OPTIONS_ENTRY_OPTIONS_H
 
+#include "../thread/wait_clock.h"
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -51,9 +53,10 @@ struct EntryOptionValues {
     size_t textLength[kMaxEntryOptions];
 };
 
-// No read_timeout_ms: a read waits for all it asked. The longest time-out
-// an entry takes is a day.
-const uint32_t kNoReadTimeout = 0xffffffffu;
+// No read_timeout_ms: a read waits for all it asked, by a deadline without
+// end (DeadlineFrom takes it as such). The longest time-out an entry takes
+// is a day.
+const uint32_t kNoReadTimeout = kNoDeadlineMs;
 const uint32_t kMaxTimeoutMs = 86400000u;
 // The read_timeout_ms every kind takes, declared once so that a change to
 // it reaches every kind: a read ends after N ms with what came.

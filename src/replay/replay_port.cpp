@@ -123,8 +123,7 @@ int32_t ReplayPortRead(ReplayPort *port, void *bytes, uint32_t count, uint32_t *
     ReplayStep step;
     {
         const LastErrorKept kept;
-        const uint32_t timeoutMs = port->script.options.readTimeoutMs;
-        const WaitDeadline deadline = timeoutMs == kNoReadTimeout ? NoDeadline() : DeadlineAfterMs(timeoutMs);
+        const WaitDeadline deadline = DeadlineAfterMs(port->script.options.readTimeoutMs);
         const Inside inside(port);
         for (;;) {
             if (port->closed) {

@@ -28,9 +28,10 @@ struct WaitDeadline {
 };
 
 // A budget of `budgetMs` from `startUs`, a reading of the clock taken when
-// the call began.
+// the call began; a budget of kNoDeadlineMs has no end, as a time-out of
+// "none" is written in milliseconds.
 inline WaitDeadline DeadlineFrom(uint64_t startUs, uint32_t budgetMs) {
-    return WaitDeadline{startUs, static_cast<uint64_t>(budgetMs) * 1000};
+    return WaitDeadline{startUs, budgetMs == kNoDeadlineMs ? kNoDeadlineUs : static_cast<uint64_t>(budgetMs) * 1000};
 }
 inline WaitDeadline DeadlineAfterMs(uint32_t budgetMs) { return DeadlineFrom(WaitClockUs(), budgetMs); }
 inline WaitDeadline NoDeadline() { return WaitDeadline{WaitClockUs(), kNoDeadlineUs}; }

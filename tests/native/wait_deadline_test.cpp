@@ -78,6 +78,7 @@ TEST(WaitDeadline, WhatIsLeftOfABudget) {
         {250, 1 * kSecondUs - 1, 0, 0}, // a clock that stepped back: spent, never a wait of ages
         {0, 1 * kSecondUs, 0, 0},
         {0xfffffffeu, 1 * kSecondUs, 0xfffffffeull * 1000, 0xfffffffeu},
+        {kNoDeadlineMs, 9 * kSecondUs, kNoDeadlineUs, kNoDeadlineMs}, // a time-out of none never ends
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.budgetMs) + " ms at " + std::to_string(c.nowUs));
