@@ -28,11 +28,8 @@ void LogNetworkPortsAllInUse() {
     TextAppend(&text, ", all ");
     TextAppendUnsigned(&text, kMaxNetworkPorts);
     TextAppend(&text, " network ports in use");
-    TextAppend(&text, "\n");
     // An application that retries a full table tells the log once.
-    if (!RefusalIsNews("network ports", buffer)) return;
-    const LastErrorKept kept;
-    WriteLogEntry(buffer);
+    if (RefusalIsNews("network ports", buffer)) Write(&text, buffer);
 }
 
 void LogRetransmitLimitRefused(uint32_t code) {
