@@ -199,7 +199,9 @@ TEST_F(TraceNetwork, ALineQuerySaysItHasBegunOnlyWhereItCanWait) {
         const std::string::size_type begun =
             lines.find(" GetCommError32 begun {id=42 inQueue=1515870810 errors=1515870810 ok=1515870810}\r\n");
         EXPECT_EQ(c.begun, begun != std::string::npos) << lines;
-        if (c.begun) EXPECT_LT(begun, lines.find(" GetCommError32 {id=42")) << lines;
+        if (c.begun) {
+            EXPECT_LT(begun, lines.find(" GetCommError32 {id=42")) << lines;
+        }
     }
 }
 

@@ -129,9 +129,11 @@ TEST_F(UsbPort, OnceOpenEveryCallIsTheMachinesOwnPortsAndNothingIsListedAgain) {
     CloseCommParams close = {handle};
     EXPECT_EQ(1, CloseComm32(&close));
     EXPECT_EQ(1u, PresentPortListings());
-    for (int i = 0; i < g_fakeDevice.callCount; ++i)
-        if (g_fakeDevice.calls[i].op != kFakeOpen && g_fakeDevice.calls[i].op != kFakeParseMode)
+    for (int i = 0; i < g_fakeDevice.callCount; ++i) {
+        if (g_fakeDevice.calls[i].op != kFakeOpen && g_fakeDevice.calls[i].op != kFakeParseMode) {
             EXPECT_EQ(handle, g_fakeDevice.calls[i].handle) << i;
+        }
+    }
 }
 
 TEST_F(UsbPort, ARefusalIsLoggedOnceAndAgainWhenWhatIsPresentChanges) {
