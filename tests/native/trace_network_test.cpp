@@ -30,6 +30,17 @@ protected:
         TraceTest::TearDown();
     }
 
+    // Each case starts from a library as at load, no network port, a fresh
+    // link double and no trace yet, so no case sees another's lines.
+    void StartCaseAfresh() {
+        TraceStop();
+        FakeTraceOutputReset();
+        remove(tracePath());
+        ResetLibraryState();
+        CloseNetworkPorts();
+        FakeLinkReset();
+    }
+
     // The lines under the first call line of `name` in the trace (its begun
     // line has none).
     std::vector<std::string> LinesUnder(const std::string &name) const {
@@ -104,12 +115,7 @@ TEST_F(TraceNetwork, OpenShowsTheUrlAndSetCommStateWhatTheServerConfirmed) {
     };
     for (const NetworkTraceCase &c : cases) {
         SCOPED_TRACE(c.what);
-        TraceStop();
-        FakeTraceOutputReset();
-        remove(tracePath());
-        ResetLibraryState();
-        CloseNetworkPorts();
-        FakeLinkReset();
+        StartCaseAfresh();
         FakeSettingSet("Ports", "COM3", c.url.c_str());
         g_fakeLink.connectError = c.connectError;
         ServerScript script;
@@ -151,12 +157,7 @@ TEST_F(TraceNetwork, ARefusedOpenTellsWhyItWasRefused) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        TraceStop();
-        FakeTraceOutputReset();
-        remove(tracePath());
-        ResetLibraryState();
-        CloseNetworkPorts();
-        FakeLinkReset();
+        StartCaseAfresh();
         ServerScript script;
         script.echo = c.echo;
         server_.Start(script);
@@ -183,11 +184,7 @@ TEST_F(TraceNetwork, ALineQuerySaysItHasBegunOnlyWhereItCanWait) {
     } cases[] = {{"network port", kMappedPort, true}, {"local port", 1, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        TraceStop();
-        remove(tracePath());
-        ResetLibraryState();
-        CloseNetworkPorts();
-        FakeLinkReset();
+        StartCaseAfresh();
         FakeSettingSet("Ports", "COM3", "socket://127.0.0.1:4002");
         server_.Start(ServerScript());
         StartTrace(tracePath());
