@@ -22,11 +22,17 @@ inline int32_t ComNumber(const char *name, size_t length) {
     return number;
 }
 
-// The COM number of a device name the port logic opens ("\\.\COM7": 7),
-// read after its last backslash; 0 for any other name.
-inline int32_t DeviceComNumber(const char *deviceName) {
+// What follows the last backslash of a device name the port logic opens
+// ("\\.\COM7": "COM7"): the port map's key for it.
+inline const char *DeviceKey(const char *deviceName) {
     const char *slash = strrchr(deviceName, '\\');
-    const char *key = slash != NULL ? slash + 1 : deviceName;
+    return slash != NULL ? slash + 1 : deviceName;
+}
+
+// The COM number of a device name the port logic opens ("\\.\COM7": 7);
+// 0 for any other name.
+inline int32_t DeviceComNumber(const char *deviceName) {
+    const char *key = DeviceKey(deviceName);
     return ComNumber(key, strlen(key));
 }
 

@@ -57,3 +57,12 @@ void ForgetRefusals() {
     memset(g_told, 0, sizeof g_told);
     g_oldest = 0;
 }
+
+void AppendOpenRefused(BoundedText *text, const char *key, uint32_t code) {
+    TextAppend(text, "OpenComm32 of ");
+    TextAppend(text, key);
+    TextAppend(text, " is refused with error ");
+    TextAppendUnsigned(text, code);
+    TextAppend(text, ", never the machine's own ");
+    TextAppend(text, key);
+}

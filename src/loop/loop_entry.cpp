@@ -11,19 +11,13 @@ namespace {
 
 const EntryOption kOptions[] = {kReadTimeoutOption};
 
-bool HasScheme(const char *text) {
-    char scheme[sizeof kLoopScheme];
-    CopyBounded(scheme, text, sizeof scheme);
-    return EqualsIgnoringCase(scheme, kLoopScheme);
-}
-
 } // namespace
 
 const EntryOptions kLoopOptions = OptionTable(kOptions);
 
 bool ParseLoopEntry(const char *text, LoopEntry *entry, EntryReason *reason) {
     entry->readTimeoutMs = kNoReadTimeout;
-    if (!HasScheme(text)) return RefuseEntry(reason, "no loop:// at its start");
+    if (!StartsWithIgnoringCase(text, kLoopScheme)) return RefuseEntry(reason, "no loop:// at its start");
     const char *rest = text + sizeof kLoopScheme - 1;
     if (*rest != '\0' && *rest != '?') return RefuseEntry(reason, "loop:// takes no host and only ?read_timeout_ms=N");
     EntryOptionValues values;

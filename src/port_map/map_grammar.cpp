@@ -114,14 +114,6 @@ const size_t kMapGrammarCount = sizeof kMapGrammars / sizeof kMapGrammars[0];
 
 namespace {
 
-bool HasScheme(const char *entry, const char *scheme) {
-    const size_t length = strlen(scheme);
-    char start[16];
-    if (length >= sizeof start) return false;
-    CopyBounded(start, entry, length + 1);
-    return EqualsIgnoringCase(start, scheme);
-}
-
 // An entry no row claims: which schemes there are, and whether the entry
 // gave one of its own, so that a misspelt "lop://" is told as such.
 bool RefuseUnclaimed(const char *entry, EntryReason *reason) {
@@ -147,7 +139,8 @@ bool RefuseUnclaimed(const char *entry, EntryReason *reason) {
 
 const MapGrammar *GrammarOfEntry(const char *entry) {
     for (size_t i = 0; i < kMapGrammarCount; ++i)
-        if (kMapGrammars[i].scheme != NULL && HasScheme(entry, kMapGrammars[i].scheme)) return &kMapGrammars[i];
+        if (kMapGrammars[i].scheme != NULL && StartsWithIgnoringCase(entry, kMapGrammars[i].scheme))
+            return &kMapGrammars[i];
     for (size_t i = 0; i < kMapGrammarCount; ++i)
         if (kMapGrammars[i].scheme == NULL && kMapGrammars[i].claims(entry)) return &kMapGrammars[i];
     return NULL;

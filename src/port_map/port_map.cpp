@@ -1,6 +1,8 @@
 #include "port_map.h"
 
+#include "../device/com_number.h"
 #include "../device/device_errors.h"
+#include "../device/refusal_memo.h"
 #include "../diag/setting_notice.h"
 #include "../settings/settings_keys.h"
 #include "../settings/settings_reader.h"
@@ -11,7 +13,6 @@
 
 namespace {
 
-// "OpenComm32 of COM3 is refused with error 161, never the machine's own COM3"
 void Refuse(const char *key, const MapEntryJudgement &judgement, const SettingFound &found) {
     char problem[256];
     BoundedText what = TextIn(problem, sizeof problem);
@@ -22,20 +23,14 @@ void Refuse(const char *key, const MapEntryJudgement &judgement, const SettingFo
     }
     char instead[128];
     BoundedText text = TextIn(instead, sizeof instead);
-    TextAppend(&text, "OpenComm32 of ");
-    TextAppend(&text, key);
-    TextAppend(&text, " is refused with error ");
-    TextAppendUnsigned(&text, kErrorBadPathname);
-    TextAppend(&text, ", never the machine's own ");
-    TextAppend(&text, key);
+    AppendOpenRefused(&text, key, kErrorBadPathname);
     NoteSetting(kPortsSection, key, found, what.data, text.data);
 }
 
 } // namespace
 
 bool MappedPortUrl(const char *deviceName, char *url, size_t size) {
-    const char *slash = strrchr(deviceName, '\\');
-    const char *key = slash != NULL ? slash + 1 : deviceName;
+    const char *key = DeviceKey(deviceName);
     if (size == 0) return false;
     url[0] = '\0';
     if (PortsKeyNumber(key, strlen(key)) <= 0) return false;

@@ -14,6 +14,12 @@ bool EqualsIgnoringCase(const char *a, const char *b) {
     return *a == *b;
 }
 
+bool StartsWithIgnoringCase(const char *text, const char *prefix) {
+    for (; *prefix != '\0'; ++text, ++prefix)
+        if (tolower(static_cast<unsigned char>(*text)) != tolower(static_cast<unsigned char>(*prefix))) return false;
+    return true;
+}
+
 bool SameBytes(const void *a, const void *b, size_t count) {
     const unsigned char *x = static_cast<const unsigned char *>(a);
     const unsigned char *y = static_cast<const unsigned char *>(b);

@@ -10,6 +10,9 @@
 void CopyBounded(char *to, const char *from, size_t size);
 // Whether the two are the same but for the case of ASCII letters.
 bool EqualsIgnoringCase(const char *a, const char *b);
+// Whether text begins with prefix but for the case of ASCII letters (a map
+// entry's scheme, a tag in a device id).
+bool StartsWithIgnoringCase(const char *text, const char *prefix);
 
 // Whether the first `count` bytes of the two are the same, and `count`
 // bytes moved down to `to` from `from` at or above it, the two possibly

@@ -1,24 +1,18 @@
 #include "adapter_log.h"
 
+#include "../device/com_number.h"
 #include "../device/refusal_memo.h"
 #include "../diag/log_entry.h"
 #include "../text/bounded_text.h"
 #include "../thread/last_error.h"
 
-#include <string.h>
-
 void LogAdapterRefusal(const char *name, const char *entry, uint32_t code, const char *finding) {
     const LastErrorKept kept;
-    const char *slash = strrchr(name, '\\');
-    const char *key = slash != NULL ? slash + 1 : name;
+    const char *key = DeviceKey(name);
     char line[2560];
     BoundedText text = TextIn(line, sizeof line);
-    TextAppend(&text, "  OpenComm32 of ");
-    TextAppend(&text, key);
-    TextAppend(&text, " is refused with error ");
-    TextAppendUnsigned(&text, code);
-    TextAppend(&text, ", never the machine's own ");
-    TextAppend(&text, key);
+    TextAppend(&text, "  ");
+    AppendOpenRefused(&text, key, code);
     TextAppend(&text, ": ");
     TextAppend(&text, entry);
     TextAppend(&text, " ");

@@ -10,10 +10,4 @@ inline bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (UpperAscii(c)
 // Of a hex digit.
 inline int HexValue(char c) { return c <= '9' ? c - '0' : UpperAscii(c) - 'A' + 10; }
 
-inline bool StartsWithIgnoringCase(const char *text, const char *prefix) {
-    for (; *prefix != '\0'; ++text, ++prefix)
-        if (UpperAscii(*text) != UpperAscii(*prefix)) return false;
-    return true;
-}
-
 #endif

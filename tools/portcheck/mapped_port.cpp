@@ -94,9 +94,10 @@ std::vector<std::string> MappedPortNotes(const MappedPort &mapped, const CheckOp
     notes.push_back("handle " + std::to_string(handle) + " is the library's " + kind + " handle for " + port + " = " +
                     (mapped.url.empty() ? "(no longer in " + mapped.settingsFile + ")" : mapped.url) +
                     ": no SetCommTimeouts, PurgeComm or GetCommState on it, which only a kernel handle takes");
-    if (!mapped.parses)
+    if (!mapped.parses) {
         notes.push_back("the map's entry does not read as a " + kind + " port here: its read time-out is not known");
-    if (!mapped.parses) return notes;
+        return notes;
+    }
     const MapKindWords &words = *WordsOf(mapped);
     if (mapped.facts.readTimeoutMs == kNoReadTimeout)
         notes.push_back("the map sets no read_timeout_ms: each read waits until every byte it asked for has come" +

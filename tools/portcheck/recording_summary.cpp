@@ -173,8 +173,7 @@ int SummariseTrace(RecordingReader *reader, const RecordingContents &contents) {
         printf("  calls       %s, %s\n", std::to_string(process.calls).c_str(),
                FailureText(process.failed, process.firstFailure).c_str());
         if (process.reused) {
-            printf("  a process of the same id came before: process= picks that one, so no session here can be "
-                   "replayed\n");
+            printf("  %s\n", kReusedProcessLine);
             continue;
         }
         for (const RecordingPort &port : process.ports) {
@@ -189,6 +188,9 @@ int SummariseTrace(RecordingReader *reader, const RecordingContents &contents) {
 }
 
 } // namespace
+
+const char kReusedProcessLine[] =
+    "a process of the same id came before: process= picks that one, so no session here can be replayed";
 
 std::string ProcessHeading(const RecordingProcess &process) {
     return "process " + std::to_string(process.pid) + " (line " + std::to_string(process.line) +

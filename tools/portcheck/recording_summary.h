@@ -23,5 +23,8 @@ std::string ProcessHeading(const RecordingProcess &process);
 std::string SessionHeading(const RecordingProcess &process, const RecordingPort &port, const RecordedSession &session,
                            uint32_t lineCount);
 std::string NoSessionHeading(const RecordingPort &port);
+// And the line under a process whose id an earlier one had, in place of
+// its ports.
+extern const char kReusedProcessLine[];
 
 #endif

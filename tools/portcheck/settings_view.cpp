@@ -46,10 +46,11 @@ SettingsView ReadSettingsView(const std::string &path) {
     view.pastAscii = splitter.scan.pastAscii;
     view.utf8 = SplitterReadUtf8(splitter);
     if (view.notText) view.lines.clear();
-    for (ViewLine &line : view.lines) {
-        if (view.utf8) break;
-        line.name = AsUtf8(line.name);
-        line.value = AsUtf8(line.value);
+    if (!view.utf8) {
+        for (ViewLine &line : view.lines) {
+            line.name = AsUtf8(line.name);
+            line.value = AsUtf8(line.value);
+        }
     }
     return view;
 }

@@ -102,8 +102,7 @@ std::vector<HeaderLine> Header(const RecordingContents &contents) {
         if (process.named && rest != std::string::npos)
             lines.push_back({1, process.words.substr(rest + loaded.size())});
         if (process.reused) {
-            lines.push_back({1, "a process of the same id came before: process= picks that one, so no session here "
-                                "can be replayed"});
+            lines.push_back({1, kReusedProcessLine});
             continue;
         }
         for (const RecordingPort &port : process.ports) {
