@@ -26,6 +26,11 @@ bool SetText(HKEY key, const char *name, const std::string &value, DWORD type = 
                           static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
 }
 
+bool SetNumber(HKEY key, const char *name, DWORD value) {
+    return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof value) ==
+           ERROR_SUCCESS;
+}
+
 bool WithKey(const std::string &path, bool (*fill)(HKEY, const FakeAdapter &), const FakeAdapter &adapter) {
     HKEY key = NULL;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL) !=
@@ -54,11 +59,7 @@ bool FillParameters(HKEY key, const FakeAdapter &adapter) { return SetText(key, 
 
 bool FillInterface(HKEY key, const FakeAdapter &adapter) { return SetText(key, "DeviceInstance", adapter.instanceId); }
 
-bool FillLink(HKEY key, const FakeAdapter &) {
-    const DWORD linked = 1;
-    return RegSetValueExA(key, "Linked", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&linked), sizeof linked) ==
-           ERROR_SUCCESS;
-}
+bool FillLink(HKEY key, const FakeAdapter &) { return SetNumber(key, "Linked", 1); }
 
 } // namespace
 
@@ -80,9 +81,7 @@ bool UnlinkAdapter(const FakeAdapter &adapter) {
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (InterfaceKey(adapter.instanceId) + "\\#\\Control").c_str(), 0, KEY_SET_VALUE,
                       &key) != ERROR_SUCCESS)
         return false;
-    const DWORD linked = 0;
-    const bool written = RegSetValueExA(key, "Linked", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&linked),
-                                        sizeof linked) == ERROR_SUCCESS;
+    const bool written = SetNumber(key, "Linked", 0);
     RegCloseKey(key);
     return written;
 }

@@ -312,7 +312,11 @@
       for (let j = i - 1; j >= 0 && j >= i - 1000; --j) {
         if (isData(e[j])) { lastDataEnd = r.start[e[j]] + r.duration[e[j]]; break; }
       }
+      // A silence between bytes moved, marked where it is wide enough to see.
       const quiet = [];
+      const noteQuiet = (to) => {
+        if (isFinite(lastDataEnd) && xOf(to) - xOf(lastDataEnd) > 48) quiet.push([lastDataEnd, to]);
+      };
       for (; i < end; ++i) {
         const k = e[i];
         const t0 = r.start[k], t1 = t0 + r.duration[k];
@@ -324,7 +328,7 @@
         // Two pixels at least, so that a call of a few microseconds shows.
         const x0 = xOf(t0), x1 = Math.max(xOf(t1), x0 + 2);
         if (isData(k)) {
-          if (isFinite(lastDataEnd) && xOf(t0) - xOf(lastDataEnd) > 48) quiet.push([lastDataEnd, t0]);
+          noteQuiet(t0);
           lastDataEnd = Math.max(lastDataEnd, t1);
         }
         if (r.session[k] !== lastSession && r.session[k] !== 0) {
@@ -347,7 +351,7 @@
       // A silence running on past the right edge, to the next bytes moved.
       for (let j = end; j < e.length && j < end + 1000; ++j) {
         if (!isData(e[j])) continue;
-        if (isFinite(lastDataEnd) && xOf(r.start[e[j]]) - xOf(lastDataEnd) > 48) quiet.push([lastDataEnd, r.start[e[j]]]);
+        noteQuiet(r.start[e[j]]);
         break;
       }
       if (binned) {
@@ -403,7 +407,8 @@
     function drawQuiet(from, to, mid, lane) {
       const x0 = Math.max(LABEL, xOf(from)), x1 = Math.min(width - RIGHT, xOf(to));
       if (x1 - x0 < 8) return;
-      drawnQuiet.push({ lane, from, to, label: 'quiet ' + duration(to - from) });
+      const label = 'quiet ' + duration(to - from);
+      drawnQuiet.push({ lane, from, to, label });
       context.strokeStyle = COLOURS.quiet;
       context.setLineDash([3, 3]);
       context.beginPath();
@@ -411,7 +416,6 @@
       context.lineTo(x1 - 2, mid + 0.5);
       context.stroke();
       context.setLineDash([]);
-      const label = 'quiet ' + duration(to - from);
       context.font = '10px "DejaVu Sans", sans-serif';
       const w = context.measureText(label).width;
       if (x1 - x0 > w + 12) {
