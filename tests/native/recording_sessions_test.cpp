@@ -103,8 +103,10 @@ TEST(RecordingSessions, EverySessionIsTheOneTheReplaysSearchFinds) {
                         FindRecordedSession(opened.reader->file, choice, &opened.reader->space, &wanted, &why);
                     ASSERT_EQ(found, n <= port.sessions.size()) << why.why;
                     if (!found) {
-                        if (n == 1) EXPECT_STREQ(why.why, port.none.why);
-                        if (n == 1) EXPECT_EQ(why.line, port.none.line);
+                        if (n == 1) {
+                            EXPECT_STREQ(why.why, port.none.why);
+                            EXPECT_EQ(why.line, port.none.line);
+                        }
                         continue;
                     }
                     const RecordedSession &got = port.sessions[n - 1];

@@ -68,7 +68,9 @@ TEST(SettingsRules, WhichLineAKeyIsReadFrom) {
         LookupInText(c.text.data(), c.text.size(), c.section, c.key, &found);
         EXPECT_EQ(kSettingsRead, found.source);
         EXPECT_EQ(c.state, found.state);
-        if (c.value != nullptr) EXPECT_EQ(c.value, std::string(found.value, found.length));
+        if (c.value != nullptr) {
+            EXPECT_EQ(c.value, std::string(found.value, found.length));
+        }
         EXPECT_EQ(c.line, found.line);
         EXPECT_EQ(c.otherLine, found.otherLine);
     }
@@ -150,7 +152,9 @@ TEST(SettingsRules, AFileIsUtf8ByItsMarkOrItsBytesElseAnsi) {
         ValueAsUtf8(&found, SettingsTextAsUtf8);
         EXPECT_FALSE(found.ansi);
         EXPECT_EQ(c.state, found.state);
-        if (c.state == kSettingPresent) EXPECT_EQ(c.value, std::string(found.value, found.length));
+        if (c.state == kSettingPresent) {
+            EXPECT_EQ(c.value, std::string(found.value, found.length));
+        }
     }
 }
 
@@ -234,7 +238,9 @@ TEST_F(MapEntries, EachEntryOpensWhatItPlainlyAsksOrNothing) {
         const std::string opens = c.opens;
         EXPECT_EQ(opens == "local" ? 1 : 0, FakeDeviceCalls(kFakeOpen));
         EXPECT_EQ(opens != "local" && opens != kRefused ? 1 : 0, g_fakeLink.connects);
-        if (g_fakeLink.connects > 0) EXPECT_EQ(opens, g_fakeLink.host);
+        if (g_fakeLink.connects > 0) {
+            EXPECT_EQ(opens, g_fakeLink.host);
+        }
         if (opens == kRefused) {
             EXPECT_EQ(-1, handle);
             EXPECT_EQ(161u, ThreadLastError());
@@ -483,7 +489,9 @@ TEST_F(TraceSettings, AnOutputIntoAKeptFileIsRefusedAndNothingIsWritten) {
                                      : oracle::SettingNotice(kFakeSettingsPath, c.line, "[Trace] Output", c.value,
                                                              c.problem, "the trace is off");
         EXPECT_EQ(told, ReadLogFile());
-        if (c.kept != nullptr) EXPECT_EQ("MZ", FileContent(c.kept));
+        if (c.kept != nullptr) {
+            EXPECT_EQ("MZ", FileContent(c.kept));
+        }
         FakeSettingsClear();
     }
 }

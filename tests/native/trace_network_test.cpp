@@ -30,6 +30,17 @@ protected:
         TraceTest::TearDown();
     }
 
+    // Each case starts from a library as at load, no network port, a fresh
+    // link double and no trace yet, so no case sees another's lines.
+    void StartCaseAfresh() {
+        TraceStop();
+        FakeTraceOutputReset();
+        remove(tracePath());
+        ResetLibraryState();
+        CloseNetworkPorts();
+        FakeLinkReset();
+    }
+
     // The lines under the first call line of `name` in the trace (its begun
     // line has none).
     std::vector<std::string> LinesUnder(const std::string &name) const {
@@ -104,12 +115,7 @@ TEST_F(TraceNetwork, OpenShowsTheUrlAndSetCommStateWhatTheServerConfirmed) {
     };
     for (const NetworkTraceCase &c : cases) {
         SCOPED_TRACE(c.what);
-        TraceStop();
-        FakeTraceOutputReset();
-        remove(tracePath());
-        ResetLibraryState();
-        CloseNetworkPorts();
-        FakeLinkReset();
+        StartCaseAfresh();
         FakeSettingSet("Ports", "COM3", c.url.c_str());
         g_fakeLink.connectError = c.connectError;
         ServerScript script;
@@ -151,12 +157,7 @@ TEST_F(TraceNetwork, ARefusedOpenTellsWhyItWasRefused) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        TraceStop();
-        FakeTraceOutputReset();
-        remove(tracePath());
-        ResetLibraryState();
-        CloseNetworkPorts();
-        FakeLinkReset();
+        StartCaseAfresh();
         ServerScript script;
         script.echo = c.echo;
         server_.Start(script);
@@ -183,11 +184,7 @@ TEST_F(TraceNetwork, ALineQuerySaysItHasBegunOnlyWhereItCanWait) {
     } cases[] = {{"network port", kMappedPort, true}, {"local port", 1, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        TraceStop();
-        remove(tracePath());
-        ResetLibraryState();
-        CloseNetworkPorts();
-        FakeLinkReset();
+        StartCaseAfresh();
         FakeSettingSet("Ports", "COM3", "socket://127.0.0.1:4002");
         server_.Start(ServerScript());
         StartTrace(tracePath());
@@ -199,7 +196,9 @@ TEST_F(TraceNetwork, ALineQuerySaysItHasBegunOnlyWhereItCanWait) {
         const std::string::size_type begun =
             lines.find(" GetCommError32 begun {id=42 inQueue=1515870810 errors=1515870810 ok=1515870810}\r\n");
         EXPECT_EQ(c.begun, begun != std::string::npos) << lines;
-        if (c.begun) EXPECT_LT(begun, lines.find(" GetCommError32 {id=42")) << lines;
+        if (c.begun) {
+            EXPECT_LT(begun, lines.find(" GetCommError32 {id=42")) << lines;
+        }
     }
 }
 

@@ -60,6 +60,27 @@ protected:
         *opened = FakeDeviceCalls(kFakeOpen) > 0 ? g_fakeDevice.openedName : "";
         return handle;
     }
+
+    // Maps the application's number to `entry` and opens it: the machine's
+    // own handle on `opened`, or, where `opened` is "", a refusal with
+    // `error` that opened nothing. The port is closed again.
+    static void ExpectOpen(const char *entry, const char *opened, uint32_t error) {
+        SCOPED_TRACE(entry);
+        Map(entry);
+        std::string got;
+        uint32_t gotError = 0;
+        const int32_t handle = Open(&got, &gotError);
+        EXPECT_EQ(opened, got);
+        if (opened[0] != '\0') {
+            EXPECT_LT(0, handle);
+            EXPECT_EQ(0, handle & 3) << "the machine's own handle";
+        } else {
+            EXPECT_EQ(-1, handle);
+            EXPECT_EQ(error, gotError);
+        }
+        CloseCommParams close = {handle};
+        CloseComm32(&close);
+    }
 };
 
 TEST_F(UsbPort, OpensTheOnePortTheEntryNamesAmongThoseOfEveryLayout) {
@@ -90,23 +111,7 @@ TEST_F(UsbPort, OpensTheOnePortTheEntryNamesAmongThoseOfEveryLayout) {
         {"usb://FFFF:0001", "", 2},
     };
     Present(machine);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.entry);
-        Map(c.entry);
-        std::string opened;
-        uint32_t error = 0;
-        const int32_t handle = Open(&opened, &error);
-        EXPECT_EQ(c.opened, opened);
-        if (c.opened[0] != '\0') {
-            EXPECT_LT(0, handle);
-            EXPECT_EQ(0, handle & 3) << "the machine's own handle";
-        } else {
-            EXPECT_EQ(-1, handle);
-            EXPECT_EQ(c.error, error);
-        }
-        CloseCommParams close = {handle};
-        CloseComm32(&close);
-    }
+    for (const Case &c : cases) ExpectOpen(c.entry, c.opened, c.error);
 }
 
 TEST_F(UsbPort, OnceOpenEveryCallIsTheMachinesOwnPortsAndNothingIsListedAgain) {
@@ -129,9 +134,11 @@ TEST_F(UsbPort, OnceOpenEveryCallIsTheMachinesOwnPortsAndNothingIsListedAgain) {
     CloseCommParams close = {handle};
     EXPECT_EQ(1, CloseComm32(&close));
     EXPECT_EQ(1u, PresentPortListings());
-    for (int i = 0; i < g_fakeDevice.callCount; ++i)
-        if (g_fakeDevice.calls[i].op != kFakeOpen && g_fakeDevice.calls[i].op != kFakeParseMode)
+    for (int i = 0; i < g_fakeDevice.callCount; ++i) {
+        if (g_fakeDevice.calls[i].op != kFakeOpen && g_fakeDevice.calls[i].op != kFakeParseMode) {
             EXPECT_EQ(handle, g_fakeDevice.calls[i].handle) << i;
+        }
+    }
 }
 
 TEST_F(UsbPort, ARefusalIsLoggedOnceAndAgainWhenWhatIsPresentChanges) {
@@ -175,22 +182,7 @@ TEST_F(UsbPort, ARenumberingOpensTheOtherNumberReadingTheMapOnce) {
     };
     // The other number's own entry plays no part.
     FakeSettingSet("Ports", "COM9", "loop://");
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.entry);
-        Map(c.entry);
-        std::string opened;
-        uint32_t error = 0;
-        const int32_t handle = Open(&opened, &error);
-        EXPECT_EQ(c.opened, opened);
-        if (c.opened[0] == '\0') {
-            EXPECT_EQ(-1, handle);
-            EXPECT_EQ(161u, error);
-        } else {
-            EXPECT_EQ(0, handle & 3);
-        }
-        CloseCommParams close = {handle};
-        CloseComm32(&close);
-    }
+    for (const Case &c : cases) ExpectOpen(c.entry, c.opened, 161);
     EXPECT_EQ(0u, PresentPortListings());
 }
 

@@ -23,31 +23,42 @@ struct FullSizeRecording {
     uint64_t Calls() const { return exchanges * 2 + 2 * sessions; } // with the opens and the closes
 };
 
-// False when the file cannot be written.
-inline bool WriteFullSizeRecording(const std::string &path, int32_t port, const std::string &request,
-                                   const std::string &answer, FullSizeRecording *made) {
+// Writes `head`, then chunks of a hundred of what `repeat` adds until the
+// file is within 64 KB of `limit` (room left for the end), then what `end`
+// adds. Only one chunk is held at a time. False when the file cannot be
+// written; `bytes` is the file's size, `repeats` how many were added.
+template <class Repeat, class End>
+inline bool WriteRepeated(const std::string &path, const Recording &head, uint64_t limit, Repeat repeat, End end,
+                          uint64_t *bytes, uint64_t *repeats) {
     FILE *f = fopen(path.c_str(), "wb");
     if (f == NULL) return false;
-    Recording head;
-    head.Open(port, 96);
     bool whole = fwrite(head.Text().data(), 1, head.Text().size(), f) == head.Text().size();
-    made->bytes = head.Text().size();
-    made->exchanges = 0;
+    *bytes = head.Text().size();
+    *repeats = 0;
     uint64_t next = head.NextStart();
-    // Room left for the close, under the limit.
-    while (whole && made->bytes < kTraceRotationLimit - 64 * 1024) {
+    while (whole && *bytes + 64 * 1024 < limit) {
         Recording chunk = Recording::Continued(4100, next);
-        for (int i = 0; i < 100; ++i) chunk.Write(request).Read(answer);
-        made->exchanges += 100;
+        for (int i = 0; i < 100; ++i) repeat(chunk);
+        *repeats += 100;
         next = chunk.NextStart();
-        made->bytes += chunk.Text().size();
+        *bytes += chunk.Text().size();
         whole = fwrite(chunk.Text().data(), 1, chunk.Text().size(), f) == chunk.Text().size();
     }
     Recording tail = Recording::Continued(4100, next);
-    tail.Close(96);
+    end(tail);
     whole = whole && fwrite(tail.Text().data(), 1, tail.Text().size(), f) == tail.Text().size();
-    made->bytes += tail.Text().size();
+    *bytes += tail.Text().size();
     return fclose(f) == 0 && whole;
+}
+
+// False when the file cannot be written.
+inline bool WriteFullSizeRecording(const std::string &path, int32_t port, const std::string &request,
+                                   const std::string &answer, FullSizeRecording *made) {
+    Recording head;
+    head.Open(port, 96);
+    return WriteRepeated(
+        path, head, kTraceRotationLimit, [&](Recording &r) { r.Write(request).Read(answer); },
+        [](Recording &r) { r.Close(96); }, &made->bytes, &made->exchanges);
 }
 
 // Sessions of one exchange each (open, request, answer, close) until the
@@ -55,28 +66,11 @@ inline bool WriteFullSizeRecording(const std::string &path, int32_t port, const 
 // port for every reading. The file ends with the process's unload.
 inline bool WriteShortSessionsRecording(const std::string &path, int32_t port, const std::string &request,
                                         const std::string &answer, uint64_t limit, FullSizeRecording *made) {
-    FILE *f = fopen(path.c_str(), "wb");
-    if (f == NULL) return false;
-    Recording head;
-    bool whole = fwrite(head.Text().data(), 1, head.Text().size(), f) == head.Text().size();
-    made->bytes = head.Text().size();
-    made->exchanges = 0;
-    made->sessions = 0;
-    uint64_t next = head.NextStart();
-    while (whole && made->bytes + 64 * 1024 < limit) {
-        Recording chunk = Recording::Continued(4100, next);
-        for (int i = 0; i < 100; ++i) chunk.Open(port, 96).Write(request).Read(answer).Close(96);
-        made->exchanges += 100;
-        made->sessions += 100;
-        next = chunk.NextStart();
-        made->bytes += chunk.Text().size();
-        whole = fwrite(chunk.Text().data(), 1, chunk.Text().size(), f) == chunk.Text().size();
-    }
-    Recording tail = Recording::Continued(4100, next);
-    tail.Unloaded();
-    whole = whole && fwrite(tail.Text().data(), 1, tail.Text().size(), f) == tail.Text().size();
-    made->bytes += tail.Text().size();
-    return fclose(f) == 0 && whole;
+    const bool whole = WriteRepeated(
+        path, Recording(), limit, [&](Recording &r) { r.Open(port, 96).Write(request).Read(answer).Close(96); },
+        [](Recording &r) { r.Unloaded(); }, &made->bytes, &made->exchanges);
+    made->sessions = made->exchanges;
+    return whole;
 }
 
 } // namespace oracle

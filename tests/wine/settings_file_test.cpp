@@ -81,7 +81,9 @@ TEST_F(SettingsFileTest, EachValueDoesWhatTheFilePlainlyAsksOrSaysWhyNot) {
         const std::string log = LogContent();
         const std::string start = "  Settings file " + kit_ + "\\Sevrinport.ini";
         EXPECT_EQ(c.told, log.compare(0, start.size(), start) == 0) << log;
-        if (!c.entry.empty()) EXPECT_EQ(start + c.entry + "\r\n", log.substr(0, log.find('\n') + 1));
+        if (!c.entry.empty()) {
+            EXPECT_EQ(start + c.entry + "\r\n", log.substr(0, log.find('\n') + 1));
+        }
         // One entry for the setting, whatever the calls, and the dialog's own.
         EXPECT_EQ((c.told ? 1u : 0u) + (c.dialog ? 0u : 1u),
                   static_cast<size_t>(std::count(log.begin(), log.end(), '\n')))

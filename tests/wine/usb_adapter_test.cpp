@@ -6,8 +6,6 @@
 #include "support/settings_kit.h"
 #include "winsupport/fake_adapters.h"
 
-#include <stdio.h>
-
 #include <algorithm>
 #include <string>
 
@@ -20,17 +18,6 @@ const int kAppPort = kUnmappedPort;
 const FakeAdapter kAdapter = {"USB\\VID_0403&PID_6001\\A12345", kAdapterPort, "Port_#0002.Hub_#0001"};
 // The same model with another serial number, on no pseudo-terminal.
 const FakeAdapter kTwin = {"USB\\VID_0403&PID_6001\\B67890", kRefusedPort, "Port_#0003.Hub_#0001"};
-
-std::string WholeFile(const std::string &path) {
-    std::string content;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (f == NULL) return content;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, n);
-    fclose(f);
-    return content;
-}
 
 class UsbAdapterTest : public SettingsKitTest {
 protected:
@@ -110,7 +97,8 @@ TEST_F(UsbAdapterTest, ReachesTheAdapterBySerialThenAgainAfterItMoved) {
 
     // Each open looked again: the trace names the number each reached.
     library_.Unload();
-    const std::string lines = WholeFile(trace);
+    std::string lines;
+    ASSERT_TRUE(ReadWholeFile(trace, &lines));
     const std::string opened = "    usb        \"usb://0403:6001?serial=a12345\" is COM";
     const size_t first = lines.find(opened + std::to_string(kAdapterPort) + "\r\n");
     EXPECT_NE(std::string::npos, first) << lines;
