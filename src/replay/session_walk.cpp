@@ -151,8 +151,9 @@ bool TracedCall(SessionWalk *walk, SessionCall *call, bool *modeRefused) {
             return call->byteCount == due || Changed(walk, kWalkFileChanged, callLine);
         }
     }
+    // At the session's end the block was its last one, and the walk ends
+    // after it; the file found changed ends it here.
     if (walk->end != kWalkAtSessionEnd) return false;
-    walk->ended = true; // the block was the last one
     return call->byteCount == due || Changed(walk, kWalkFileChanged, callLine);
 }
 
@@ -181,7 +182,6 @@ void StartSessionWalk(SessionWalk *walk, ReplayFile file, const RecordedSession 
     walk->session = session;
     walk->kinds = kinds;
     walk->havePending = false;
-    walk->ended = false;
     walk->end = kWalkGoesOn;
     walk->endLine = 0;
     walk->sent = 0;
@@ -193,12 +193,10 @@ void StartSessionWalk(SessionWalk *walk, ReplayFile file, const RecordedSession 
 bool NextSessionCall(SessionWalk *walk, SessionCall *call) {
     for (;;) {
         bool modeRefused = false;
-        if (walk->ended) return false;
+        // Every way a walk ends says why in walk->end.
+        if (walk->end != kWalkGoesOn) return false;
         const bool got = walk->session.handWritten ? HandWrittenCall(walk, call) : TracedCall(walk, call, &modeRefused);
-        if (!got) {
-            walk->ended = true;
-            return false;
-        }
+        if (!got) return false;
         if (!ReachedDevice(*walk, *call, modeRefused)) continue;
         call->needSent = ValueAt(walk->writesReturned, call->startUs);
         call->needReads = static_cast<uint32_t>(ValueAt(walk->readsReturned, call->startUs));

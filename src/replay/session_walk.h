@@ -70,9 +70,8 @@ struct SessionWalk {
     RecordedLine pending; // the head line that ended the last call's block
     bool havePending;
     uint32_t pendingLine;
-    bool ended;
-    SessionWalkEnd end;
-    uint32_t endLine; // where a change was found, or where the cut file ends
+    SessionWalkEnd end; // kWalkGoesOn until the walk has ended
+    uint32_t endLine;   // where a change was found, or where the cut file ends
     uint64_t sent;
     uint32_t reads;
     uint32_t writes;     // that reached the device, returned so far
