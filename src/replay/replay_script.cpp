@@ -61,7 +61,7 @@ void EndNotice(ReplayScript *s, BoundedText *text) {
 ReplayStep Diverge(ReplayScript *s, const uint8_t *bytes, uint32_t count, uint32_t taken) {
     s->state = kReplayDiverged;
     BoundedText text;
-    StartNotice(s, &text, " diverged at byte ");
+    StartNotice(s, &text, kReplayDivergedWords);
     TextAppendUnsigned(&text, s->appSent + taken);
     TextAppend(&text, " of the session: ");
     if (s->haveSent) {

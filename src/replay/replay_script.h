@@ -25,6 +25,9 @@
 const uint32_t kErrorReplayDiverged = 13;
 const uint32_t kErrorReplayEnded = 38;
 
+// What the log entry of a divergence holds, by which portcheck view marks it.
+const char kReplayDivergedWords[] = " diverged at byte ";
+
 const size_t kReplayPathSize = 512;
 const size_t kReplayNoticeSize = 1024;
 

@@ -128,7 +128,6 @@ bool TracedCall(SessionWalk *walk, SessionCall *call, bool *modeRefused) {
     call->code = p.code;
     call->byteCount = 0;
     *modeRefused = false;
-    static const char kModeRefused[] = "  SetCommState32 Bad!";
     const bool dumped = call->call == kCallWrite || call->call == kCallRead;
     const RecordedLineKind rows = call->call == kCallWrite ? kLineSent : kLineReceived;
     const uint32_t due = dumped ? DumpBytesDue(call->call, call->after) : 0;
@@ -143,7 +142,8 @@ bool TracedCall(SessionWalk *walk, SessionCall *call, bool *modeRefused) {
             memcpy(call->bytes + call->byteCount, p.bytes, p.byteCount);
             call->byteCount += p.byteCount;
         } else if (p.kind == kLineLogEntry) {
-            if (p.entryLength >= sizeof kModeRefused - 1 && SameBytes(p.entry, kModeRefused, sizeof kModeRefused - 1))
+            if (p.entryLength >= sizeof kModeRefusedEntry - 1 &&
+                SameBytes(p.entry, kModeRefusedEntry, sizeof kModeRefusedEntry - 1))
                 *modeRefused = true;
         } else if (p.kind != kLineOtherUnder) {
             walk->havePending = true;

@@ -18,6 +18,10 @@
 
 #include <stdint.h>
 
+// How the log entry of a mode SetCommState32 refused begins, under its call:
+// a walk takes the call as refused by it, and portcheck view marks it.
+const char kModeRefusedEntry[] = "  SetCommState32 Bad!";
+
 struct SessionCall {
     RecordedCall call;
     uint32_t line;

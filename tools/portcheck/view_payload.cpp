@@ -1,6 +1,7 @@
 #include "view_payload.h"
 
 #include "recording_summary.h"
+#include "replay/replay_script.h"
 #include "trace/trace_format.h"
 
 #include <string.h>
@@ -13,10 +14,6 @@ namespace {
 
 // Where the recording's text begins in the packed block.
 const size_t kTextAt = 16;
-// The library's log entries that a view marks on their own.
-const char kDivergence[] = " diverged at byte ";
-const char kModeRefused[] = "  SetCommState32 Bad!";
-
 bool Holds(const char *text, size_t length, const char *wanted) {
     const size_t n = strlen(wanted);
     for (size_t i = 0; i + n <= length; ++i)
@@ -262,9 +259,9 @@ void TakeViewLine(ViewPayload *v, const RecordingLine &line, const RecordedLine 
         e.byteCount += p.byteCount;
     } else if (p.kind == kLineLogEntry) {
         e.flags |= kFlagLogEntry;
-        if (Holds(p.entry, p.entryLength, kDivergence)) e.flags |= kFlagDivergence;
-        if (e.kind == kCallSetState && p.entryLength >= sizeof kModeRefused - 1 &&
-            memcmp(p.entry, kModeRefused, sizeof kModeRefused - 1) == 0)
+        if (Holds(p.entry, p.entryLength, kReplayDivergedWords)) e.flags |= kFlagDivergence;
+        if (e.kind == kCallSetState && p.entryLength >= sizeof kModeRefusedEntry - 1 &&
+            memcmp(p.entry, kModeRefusedEntry, sizeof kModeRefusedEntry - 1) == 0)
             e.flags |= kFlagSettingsRefused;
     } else if (Labelled(line, kTraceDialogLabel)) {
         e.flags |= kFlagDialog;
