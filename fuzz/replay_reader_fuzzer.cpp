@@ -50,12 +50,7 @@ struct Versions {
 };
 
 // Writes the file in place: the replay's open handle reads the new bytes.
-bool Save(const std::string &text) {
-    FILE *f = fopen("recording.txt", "wb");
-    if (f == NULL) return false;
-    const bool whole = fwrite(text.data(), 1, text.size(), f) == text.size();
-    return fclose(f) == 0 && whole;
-}
+bool Save(const std::string &text) { return oracle::WriteWholeFile("recording.txt", text); }
 
 int Entries(const std::string &log) {
     int n = 0;

@@ -1,6 +1,7 @@
 // The checker's one pass over a recording finds, for every process and
 // port, the very sessions a replay's open would find one at a time, and
 // reads the file a fixed number of times however many sessions it holds.
+#include "oracles/log_file.h"
 #include "oracles/recording.h"
 #include "recording_sessions.h"
 #include "replay/replay_file_fake.h"
@@ -59,18 +60,11 @@ std::vector<Shape> Shapes() {
     return shapes;
 }
 
-bool Save(const std::string &text) {
-    FILE *f = fopen(kFile, "wb");
-    if (f == NULL) return false;
-    const bool whole = fwrite(text.data(), 1, text.size(), f) == text.size();
-    return fclose(f) == 0 && whole;
-}
-
 struct Opened {
     std::unique_ptr<RecordingReader> reader{new RecordingReader()};
     RecordingContents contents;
     bool Read(const std::string &text) {
-        if (!Save(text) || ReplayFileOpen(kFile, &reader->file) != 0) return false;
+        if (!oracle::WriteWholeFile(kFile, text) || ReplayFileOpen(kFile, &reader->file) != 0) return false;
         bool handWritten = false;
         uint32_t lines = 0;
         ReplayRefusal refusal;

@@ -24,12 +24,7 @@ int Entries() { return CountOf(ReadLogFile(), "\r\n"); }
 
 void NothingToChange() {}
 // A recording there at last, but cut short: another reason.
-void WriteMalformedRecording() {
-    FILE *f = fopen("gone.txt", "wb");
-    ASSERT_NE(nullptr, f);
-    fputs("not a trace line\r\n", f);
-    fclose(f);
-}
+void WriteMalformedRecording() { ASSERT_TRUE(oracle::WriteWholeFile("gone.txt", "not a trace line\r\n")); }
 void FillNetworkPorts() {
     for (int i = 0; i < kMaxNetworkPorts; ++i) ASSERT_GT(kNetworkDevice.open("socket://127.0.0.1:4001", "COM3"), 0);
 }

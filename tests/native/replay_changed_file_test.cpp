@@ -34,15 +34,6 @@ std::string RowsFrom(const char *label, const std::string &bytes, size_t from) {
     return rows.substr(at);
 }
 
-// Rewrites the file in place, as an editor or a second trace would: the
-// replay's handle reads the new bytes.
-bool Overwrite(const char *name, const std::string &text) {
-    FILE *f = fopen(name, "wb");
-    if (f == NULL) return false;
-    const bool whole = fwrite(text.data(), 1, text.size(), f) == text.size();
-    return fclose(f) == 0 && whole;
-}
-
 struct Change {
     const char *name;
     std::string text; // the whole file after the change
@@ -102,7 +93,9 @@ TEST_F(ReplayTest, AFileChangedUnderAnOpenReplayEndsTheSessionAndHandsOutNoMore)
         SCOPED_TRACE(c.name);
         remove(oracle::kLogFile);
         ASSERT_EQ(0u, Open(Session(), c.options));
-        ASSERT_TRUE(Overwrite("line3.txt", c.text));
+        // Rewritten in place, as an editor or a second trace would: the
+        // replay's handle reads the new bytes.
+        ASSERT_TRUE(oracle::WriteWholeFile("line3.txt", c.text));
 
         Write("?");
         for (int i = 0; i < 3; ++i) {

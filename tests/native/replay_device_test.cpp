@@ -24,13 +24,6 @@ const char kScale[] = "Sevrinport trace format 2, hand-written: a scale on COM7\
                       "    received   \"ST,GS,\"\r\n"
                       "    received   20 20 31 32 2e 37 20 6b 67 0d 0a\r\n";
 
-bool Save(const char *name, const std::string &text) {
-    FILE *f = fopen(name, "wb");
-    if (f == NULL) return false;
-    const bool whole = fwrite(text.data(), 1, text.size(), f) == text.size();
-    return fclose(f) == 0 && whole;
-}
-
 // Resident memory of the test process, from the kernel's own count.
 long ResidentKb() {
     FILE *f = fopen("/proc/self/status", "r");
@@ -46,7 +39,7 @@ long ResidentKb() {
 } // namespace
 
 TEST_F(ReplayTest, PlaysAHandWrittenDevice) {
-    ASSERT_TRUE(Save("scale.txt", kScale));
+    ASSERT_TRUE(oracle::WriteWholeFile("scale.txt", kScale));
     // Any port, any session: the file is one device.
     ASSERT_EQ(0u, OpenFile("scale.txt", "read_timeout_ms=0", 12));
     EXPECT_EQ("", Read(64).bytes) << "no weight before it is asked for";
@@ -75,9 +68,9 @@ TEST_F(ReplayTest, PlaysAHandWrittenDevice) {
 // in a hand-written device's bytes both ways, and in a traced WriteBuff32
 // string, which the replay checks and passes over.
 TEST_F(ReplayTest, ARecordingHoldingATabReplays) {
-    ASSERT_TRUE(Save("tabs.txt", "Sevrinport trace format 2, hand-written\r\n"
-                                 "    sent       \"\\tW\\r\"\r\n"
-                                 "    received   \"12\\t5\\r\\n\"\r\n"));
+    ASSERT_TRUE(oracle::WriteWholeFile("tabs.txt", "Sevrinport trace format 2, hand-written\r\n"
+                                                   "    sent       \"\\tW\\r\"\r\n"
+                                                   "    received   \"12\\t5\\r\\n\"\r\n"));
     ASSERT_EQ(0u, OpenFile("tabs.txt", "read_timeout_ms=0"));
     EXPECT_EQ("\tW\r", Write("\tW\r").bytes);
     EXPECT_EQ("12\t5\r\n", Read(64).bytes);

@@ -140,10 +140,7 @@ TEST_F(ReplayTest, RefusesEveryMalformedRecordingAtItsLine) {
         // Each case as a process of its own: a refusal told already is not
         // told again.
         ForgetRefusals();
-        FILE *f = fopen("line3.txt", "wb");
-        ASSERT_NE(nullptr, f);
-        fwrite(c.text.data(), 1, c.text.size(), f);
-        fclose(f);
+        ASSERT_TRUE(oracle::WriteWholeFile("line3.txt", c.text));
         EXPECT_EQ(kErrorNotARecording, OpenFile("line3.txt"));
         const std::string entry = ReadLogFile();
         const std::string head = "  Replay of \"line3.txt\" refused at line " + std::to_string(c.line) + ": ";
@@ -156,12 +153,7 @@ TEST_F(ReplayTest, RefusesEveryMalformedRecordingAtItsLine) {
 
 namespace {
 
-void SaveText(const std::string &text) {
-    FILE *f = fopen("line3.txt", "wb");
-    ASSERT_NE(nullptr, f);
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-}
+void SaveText(const std::string &text) { ASSERT_TRUE(oracle::WriteWholeFile("line3.txt", text)); }
 
 struct Checked {
     bool whole;

@@ -414,20 +414,13 @@ std::string Here(const std::string &name) {
     return std::string(getcwd(cwd, sizeof cwd) != NULL ? cwd : ".") + "/" + name;
 }
 
-void WriteFile(const std::string &name, const std::string &text) {
-    FILE *f = fopen(name.c_str(), "wb");
-    ASSERT_NE(nullptr, f);
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-}
-
 // A trace is told from the files the library keeps by what each file is,
 // whatever its name: a link is the file, and a file of the same spelling
 // but another case, not there yet, is the one the trace would create.
 TEST_F(TraceSettings, ATraceIsToldFromTheKeptFilesByWhatEachFileIs) {
-    WriteFile("settings.ini", "[Trace]\n");
-    WriteFile("library.dll", "MZ");
-    WriteFile("other.txt", "");
+    ASSERT_TRUE(oracle::WriteWholeFile("settings.ini", "[Trace]\n"));
+    ASSERT_TRUE(oracle::WriteWholeFile("library.dll", "MZ"));
+    ASSERT_TRUE(oracle::WriteWholeFile("other.txt", ""));
     ASSERT_EQ(0, link(Here("library.dll").c_str(), Here("hard-link.txt").c_str()));
     ASSERT_EQ(0, symlink(Here("settings.ini").c_str(), Here("soft-link.txt").c_str()));
     const std::string settings = Here("settings.ini"), library = Here("library.dll"), log = Here("log.txt");
@@ -458,7 +451,7 @@ TEST_F(TraceSettings, ATraceIsToldFromTheKeptFilesByWhatEachFileIs) {
 TEST_F(TraceSettings, AnOutputIntoAKeptFileIsRefusedAndNothingIsWritten) {
     const std::string library = Here("Sevrinport.dll");
     snprintf(g_fakeProcess.library, sizeof g_fakeProcess.library, "%s", library.c_str());
-    WriteFile("Sevrinport.dll", "MZ");
+    ASSERT_TRUE(oracle::WriteWholeFile("Sevrinport.dll", "MZ"));
     ASSERT_EQ(0, symlink(library.c_str(), Here("link.dll").c_str()));
     const struct {
         const char *what;

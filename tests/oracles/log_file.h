@@ -1,6 +1,7 @@
 // Reads the library's log file as it lies on disk, byte for byte, with the
 // C runtime alone, so the same reader serves the native tests, the fuzzer
-// and the Windows tests.
+// and the Windows tests; and writes a file the same way, for the
+// recordings and settings files a test lays down.
 #ifndef SEVRINPORT_TESTS_ORACLES_LOG_FILE_H
 #define SEVRINPORT_TESTS_ORACLES_LOG_FILE_H
 
@@ -23,6 +24,15 @@ inline std::string ReadLogFile(const std::string &path = kLogFile) {
     while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
     fclose(f);
     return text;
+}
+
+// Replaces the file's bytes with `text`; false when it cannot be written
+// whole.
+inline bool WriteWholeFile(const std::string &path, const std::string &text) {
+    FILE *f = fopen(path.c_str(), "wb");
+    if (f == NULL) return false;
+    const bool whole = fwrite(text.data(), 1, text.size(), f) == text.size();
+    return fclose(f) == 0 && whole;
 }
 
 } // namespace oracle

@@ -7,6 +7,8 @@
 #ifndef SEVRINPORT_TESTS_ORACLES_RECORDING_H
 #define SEVRINPORT_TESTS_ORACLES_RECORDING_H
 
+#include "oracles/log_file.h"
+
 #include <stdint.h>
 #include <stdio.h>
 
@@ -108,12 +110,7 @@ public:
     const std::string &Text() const { return text_; }
 
     // Writes the recording to a file of the current directory.
-    bool SaveAs(const std::string &name) const {
-        FILE *f = fopen(name.c_str(), "wb");
-        if (f == NULL) return false;
-        const bool whole = fwrite(text_.data(), 1, text_.size(), f) == text_.size();
-        return fclose(f) == 0 && whole;
-    }
+    bool SaveAs(const std::string &name) const { return WriteWholeFile(name, text_); }
 
     // "12.345678"
     static std::string Seconds(uint64_t us) {

@@ -554,12 +554,18 @@
       return best;
     }
 
+    // Where a mouse event is on the canvas, and whether inside it.
+    function pointOf(event) {
+      const box = canvas.getBoundingClientRect();
+      const x = event.clientX - box.left, y = event.clientY - box.top;
+      return { x, y, inside: x >= 0 && y >= 0 && x <= box.width && y <= box.height };
+    }
+
     const tip = $('tip');
     let drag = null;
     canvas.addEventListener('wheel', (event) => {
       event.preventDefault();
-      const box = canvas.getBoundingClientRect();
-      zoom(event.deltaY > 0 ? 1.25 : 0.8, event.clientX - box.left);
+      zoom(event.deltaY > 0 ? 1.25 : 0.8, pointOf(event).x);
     }, { passive: false });
     canvas.addEventListener('mousedown', (event) => {
       drag = { x: event.clientX, span: { ...span }, moved: false };
@@ -567,8 +573,8 @@
     });
     window.addEventListener('mouseup', (event) => {
       if (drag && !drag.moved) {
-        const box = canvas.getBoundingClientRect();
-        const m = markAt(event.clientX - box.left, event.clientY - box.top);
+        const p = pointOf(event);
+        const m = markAt(p.x, p.y);
         if (m) choose(m.entry, true);
       }
       drag = null;
@@ -584,9 +590,8 @@
         tip.hidden = true;
         return;
       }
-      const box = canvas.getBoundingClientRect();
-      const x = event.clientX - box.left, y = event.clientY - box.top;
-      const m = x >= 0 && y >= 0 && x <= box.width && y <= box.height ? markAt(x, y) : null;
+      const p = pointOf(event);
+      const m = p.inside ? markAt(p.x, p.y) : null;
       if (!m) { tip.hidden = true; return; }
       $('tip-lines').textContent = describe(m.entry);
       tip.hidden = false;
@@ -595,9 +600,9 @@
       tip.style.top = Math.min(event.clientY + 14, window.innerHeight - tip.offsetHeight - 8) + 'px';
     });
     canvas.addEventListener('dblclick', (event) => {
-      const box = canvas.getBoundingClientRect();
-      const m = markAt(event.clientX - box.left, event.clientY - box.top);
-      if (m) showEntry(m.entry); else zoom(0.5, event.clientX - box.left);
+      const p = pointOf(event);
+      const m = markAt(p.x, p.y);
+      if (m) showEntry(m.entry); else zoom(0.5, p.x);
     });
     $('whole').addEventListener('click', () => { span = { ...whole }; redraw(); });
     $('zoom-in').addEventListener('click', () => zoom(0.5, LABEL + plotWidth() / 2));
